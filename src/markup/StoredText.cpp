@@ -3,7 +3,6 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace quill::markup {
 
@@ -109,19 +108,17 @@ QString FromStoredText(std::string_view bytes) {
 std::string FloatToText(double value) {
     if (value == 0 || !std::isfinite(value))
         return value == 0 ? "0" : (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"));
+    // Locale-independent: d.ddddddddddddddde[+-]XX, 15 significant digits.
     char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    // buf: [-]d.ddddddddddddddde[+-]XX
-    std::string_view s(buf);
-    std::string out;
-    if (s[0] == '-') {
-        out += '-';
-        s.remove_prefix(1);
-    }
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific, 14);
+    const std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+    std::string out = value < 0 ? "-" : "";
     std::string digits;
     digits += s[0];
     digits.append(s.substr(2, 14));
-    const int exponent = std::atoi(buf + (s.data() - buf) + 17);
+    int exponent = 0;
+    const std::string_view exp = s.substr(s.find('e') + 1);
+    std::from_chars(exp.data() + (exp[0] == '+' ? 1 : 0), exp.data() + exp.size(), exponent);
     while (digits.size() > 1 && digits.back() == '0')
         digits.pop_back();
 

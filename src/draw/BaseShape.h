@@ -1,0 +1,165 @@
+#pragma once
+// What every object on a label has in common: the figure rectangle in label inches (origin at
+// the frame's centre, y down), rotation in whole degrees clockwise about the centre of the
+// normalised rectangle, pen and brush, selection handles, hit tests and the shape's own markup.
+//
+// Shapes are built only from markup text. Because a C++ base constructor cannot dispatch to the
+// concrete class, construction is two-phase behind CreateShape<T>(): the concrete constructor
+// sets its own defaults, then Initialize() runs the common part and the concrete ReadMarkup.
+
+#include "draw/BaseCanvas.h"
+#include "draw/DrawSurface.h"
+#include "markup/Markup.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace quill::draw {
+
+enum TShapeKind : std::uint8_t {
+    skNone = 0,
+    skLine = 1,
+    skRectangle = 3,
+    skSquarePolygon = 4,
+    skEllipse = 5,
+    skPicture = 6,
+    skText = 7,
+    skBarcode = 8,
+};
+
+// Action codes of HandleAt.
+enum THandleAction : int {
+    haNone = 0,
+    haBody = 1,
+    haLineEnd = 2,
+    haResizeFirst = 3, // 3..10: resize, naming the direction the handle faces on screen
+    haResizeLast = 10,
+    haRotate = 11,
+};
+
+struct THandleResult {
+    int Index = -1;
+    int Action = haNone;
+    QPointF Point;
+};
+
+// Half the side of a handle's hit square, label inches at every zoom.
+inline constexpr double kHandleReach = 1.0 / 32.0;
+
+class TBaseShape {
+public:
+    virtual ~TBaseShape();
+    TBaseShape(const TBaseShape&) = delete;
+    TBaseShape& operator=(const TBaseShape&) = delete;
+
+    TBaseCanvas* Canvas;
+    float Left = 0, Top = 0, Right = 0, Bottom = 0;
+    QRectF Bounds;
+    std::uint8_t Kind = skNone;
+    bool Focused = true;
+    bool Selected = true;
+    int Angle = 0;
+    float LineWidth = 0.0104f;
+    std::uint32_t PenColor = 0;
+    std::uint32_t BrushColor = 16777215;
+    std::uint8_t PenAlpha = 255;
+    std::uint8_t BrushAlpha = 255;
+    std::uint8_t BrushMode = 0;
+    std::uint8_t PenMode = 0;
+    int ListIndex = -1;
+    QPainterPath Outline;
+    QRectF VisualBounds; // left, top, right, bottom kept as a rectangle
+    std::unique_ptr<markup::TXMLParser> Markup;
+
+    // Virtual operations, in slot order.
+    virtual void UpdateBounds();
+    virtual void DrawHandles(QPainter& device);
+    virtual void SetAngle(int degrees);
+    virtual void ReleaseResources();
+    virtual void Paint(QPainter& device);
+    virtual void BuildOutline(const QRectF& rect, int angle, QPainterPath& path);
+    virtual QRectF ResizeRect(int handle, const QPointF& point);
+    virtual bool HasMoreProperties() const { return false; }
+    virtual bool IsDataBindable() const { return false; }
+    virtual void WriteMarkup();
+    virtual void ReadMarkup();
+    virtual void SetFigureRect(const QPointF& p1, const QPointF& p2);
+    virtual bool HitTest(const QPointF& point);
+    virtual bool IntersectsBounds(const QRectF& rect);
+    virtual bool IntersectsArea(const QRectF& rect);
+    virtual bool MoveBy(float dx, float dy);
+    virtual THandleResult HandleAt(const QPointF& point);
+    virtual void DrawDragOutline(const QRectF& rect, int angle, QPainter& device);
+
+    // The markup as text (WriteMarkup, then the writer without declaration).
+    std::string MarkupText();
+
+    void SetLineWidth(float inches);
+    void SetPenColor(std::uint32_t color);
+    void SetBrushColor(std::uint32_t color);
+    void SetPenAlphaPercent(int percent);
+    void SetBrushAlphaPercent(int percent);
+    int PenAlphaPercent() const;
+    int BrushAlphaPercent() const;
+    void SetBrushMode(std::uint8_t mode);
+    void SetPenMode(std::uint8_t mode);
+
+    float VisualLeft();
+    float VisualTop();
+    float VisualWidth();
+    float VisualHeight();
+    void SetVisualLeft(float x);
+    void SetVisualTop(float y);
+    void SetVisualWidth(float w);
+    void SetVisualHeight(float h);
+    QRectF UpdateVisualBounds();
+    int PointerAngle(const QPointF& point) const;
+
+    QPointF Centre() const { return Bounds.center(); }
+    // Points of the eight handles of the normalised rectangle, rotated by Angle.
+    std::array<QPointF, 8> HandlePoints() const;
+    // First handle 0..7 whose square holds the point, or -1.
+    int HandleIndexAt(const QPointF& point) const;
+
+    static QPointF RotatePoint(const QPointF& p, const QPointF& c, double degrees);
+    static int PercentToAlpha(int percent);
+    static int AlphaToPercent(int alpha);
+
+protected:
+    explicit TBaseShape(TBaseCanvas* canvas);
+    // The common part of construction: parse, deselect the others, reset pen and brush, read.
+    void Initialize(const std::string& markupText);
+    // Runs after ReadMarkup during construction (kind codes, outlines).
+    virtual void AfterConstruction() {}
+    void Changed(); // repaint and set the canvas's modified flag
+
+    // The painting contract's preamble (context, clip, container with rotation and zoom); the
+    // caller draws in label inches and closes the container.
+    void BeginShapePaint(TDrawSurface& surface, bool rotate = true);
+    // Extent of the rotated outline in label inches, for the visual position and size.
+    virtual QRectF VisualExtent();
+    QPointF ToScreenInches(const QPointF& labelPoint) const;
+
+    template <class T>
+    friend std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas);
+};
+
+template <class T>
+std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas) {
+    std::unique_ptr<T> shape(new T(canvas));
+    shape->Initialize(markupText);
+    return shape;
+}
+
+// Kind code of a shape element's name (surrounding blanks trimmed, case-sensitive); 0 for none.
+int KindFromElementName(std::string_view name);
+// Builds a shape of `kind` (or of the kind its root element names, when kind is 0) from markup.
+// Returns null for an element that names no shape class; conversion errors propagate.
+std::unique_ptr<TBaseShape> CreateShapeFromMarkup(const std::string& markupText, TBaseCanvas* canvas, int kind = 0);
+
+} // namespace quill::draw
