@@ -1,0 +1,285 @@
+#include "project/BaseInfo.h"
+
+#include "markup/StoredText.h"
+#include "project/SafeSave.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace quill::project {
+
+using markup::FromStoredText;
+using markup::ToStoredText;
+using markup::TXMLNode;
+using markup::TXMLParser;
+
+namespace {
+
+const QString kHeaderStream = QStringLiteral("BaseInfo.dat");
+
+std::string trimmed(std::string_view s) {
+    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    return std::string(s);
+}
+
+QString stored(const std::string& s) { return FromStoredText(s); }
+
+bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+
+bool isSecretKey(const QString& rawKey) {
+    const QString key = rawKey.trimmed();
+    return key.compare(u"password", Qt::CaseInsensitive) == 0 || key.compare(u"pwd", Qt::CaseInsensitive) == 0 ||
+           key.endsWith(u" password", Qt::CaseInsensitive);
+}
+
+// The release the header asks for: "Release" of Statement/Version, 0 when it is not there.
+double headerRelease(const TXMLParser& doc) {
+    const TXMLNode* statement = doc.FindChild("Statement");
+    const TXMLNode* version = statement ? statement->FindChild("Version") : nullptr;
+    const std::string* release = version ? version->FindAttribute("Release") : nullptr;
+    if (!release) return 0;
+    try {
+        return markup::TextToFloat(trimmed(*release));
+    } catch (const std::exception& e) {
+        throw EProjectError(("The project header holds a bad release number: " + std::string(e.what())));
+    }
+}
+
+} // namespace
+
+QString ConnectionStringWithoutPassword(const QString& s) {
+    QStringList kept;
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    for (;;) {
+        const qsizetype start = i;
+        qsizetype k = i;
+        while (k < n && s[k] != u'=' && s[k] != u';') ++k;
+        const QString key = s.mid(start, k - start);
+        if (k < n && s[k] == u'=') {
+            ++k;
+            while (k < n && s[k] == u' ') ++k;
+            if (k < n && (s[k] == u'"' || s[k] == u'\'' || s[k] == u'{')) {
+                const QChar close = s[k] == u'{' ? QChar(u'}') : s[k];
+                ++k;
+                while (k < n) {
+                    if (s[k] == close) {
+                        if (k + 1 < n && s[k + 1] == close) { // a doubled closing mark is a literal
+                            k += 2;
+                            continue;
+                        }
+                        ++k;
+                        break;
+                    }
+                    ++k;
+                }
+            }
+            while (k < n && s[k] != u';') ++k;
+        }
+        if (!isSecretKey(key)) kept << s.mid(start, k - start);
+        if (k >= n) break;
+        i = k + 1; // past the ';'
+        if (i == n) {
+            kept << QString();
+            break;
+        }
+    }
+    // A string that ended in a removed entry must not keep a dangling separator.
+    while (kept.size() > 1 && kept.last().isEmpty() && !s.endsWith(u';')) kept.removeLast();
+    return kept.join(u';');
+}
+
+TBaseInfo::TBaseInfo() = default;
+
+void TBaseInfo::Refuse(const QString& message) {
+    m_lastMessage = message;
+    if (OnErrorMessage) OnErrorMessage(message);
+}
+
+std::string TBaseInfo::BuildHeader() {
+    const auto q = [](const QString& v) { return ToStoredText(v); };
+    const std::string release = QString::number(ProgramRelease, 'f', 2).toStdString();
+    std::vector<std::string> lines;
+    lines.push_back("<DunovXXXXFile>");
+    lines.push_back("<Statement>");
+    lines.push_back("<Author Name='" + q(Author) + "' />");
+    lines.push_back("<Version Ver='" + q(Edition) + "' Release='" + release + "' />");
+    lines.push_back("</Statement>");
+    lines.push_back("<PageInfo   Path='" + q(PageInfoPath) + "' File='" + q(PageInfoFile) + "' />");
+    lines.push_back("<CanvasInfo Path='" + q(CanvasPath) + "' File='" + q(CanvasFile) + "' />");
+    lines.push_back("<DataInfo   OwnGridDataFrom='" + std::to_string(OwnGridDataFrom) + "' Path='" + q(DataPath) + "'");
+    if (OwnGridDataFrom == 1)
+        lines.push_back(" FileConStr='" + q(ConStrFile) + "'" + " FileADOSQL='" + q(SqlFile) + "' />");
+    else
+        lines.push_back(" FileBin='" + q(DataFile) + "' />");
+    lines.push_back("</DunovXXXXFile>");
+    std::string text;
+    for (const std::string& line : lines) text += line + "\r\n";
+    Header.Parse(text);
+    return text;
+}
+
+void TBaseInfo::ReadHeader(std::string_view text) {
+    // Everything is read and checked first, so that a bad number changes nothing.
+    TXMLParser doc;
+    doc.Parse(text);
+    QString author = Author;
+    if (const TXMLNode* statement = doc.FindChild("Statement"))
+        if (const TXMLNode* a = statement->FindChild("Author"))
+            if (const std::string* name = a->FindAttribute("Name")) author = stored(*name);
+
+    QString pagePath = PageInfoPath, pageFile = PageInfoFile;
+    if (const TXMLNode* page = doc.FindChild("PageInfo")) {
+        pagePath = stored(page->GetAttribute("Path"));
+        pageFile = stored(page->GetAttribute("File"));
+    }
+    QString canvasPath = CanvasPath, canvasFile = CanvasFile;
+    if (const TXMLNode* canvas = doc.FindChild("CanvasInfo")) {
+        canvasPath = stored(canvas->GetAttribute("Path"));
+        canvasFile = stored(canvas->GetAttribute("File"));
+    }
+    int mode = OwnGridDataFrom;
+    QString dataPath = DataPath, conStr = ConnectionString, sql = SqlText;
+    if (const TXMLNode* data = doc.FindChild("DataInfo")) {
+        if (const std::string* m = data->FindAttribute("OwnGridDataFrom")) {
+            try {
+                mode = markup::TextToInt(trimmed(*m));
+            } catch (const std::exception& e) {
+                throw EProjectError("The project header holds a bad data mode: " + std::string(e.what()));
+            }
+            if (mode != 0 && mode != 1)
+                throw EProjectError("The project header holds an unknown data mode: '" + *m + "'");
+        }
+        dataPath = stored(data->GetAttribute("Path"));
+        if (mode == 1) {
+            conStr = stored(data->GetAttribute("FileConStr"));
+            sql = stored(data->GetAttribute("FileADOSQL"));
+        }
+    }
+    Header.Parse(text);
+    Author = author;
+    PageInfoPath = pagePath;
+    PageInfoFile = pageFile;
+    CanvasPath = canvasPath;
+    CanvasFile = canvasFile;
+    OwnGridDataFrom = mode;
+    DataPath = dataPath;
+    ConnectionString = conStr;
+    SqlText = sql;
+}
+
+void TBaseInfo::SaveProject(const QString& fileName) {
+    // Two parts under one name would overwrite each other in the file: refuse before writing.
+    std::vector<std::pair<QString, QString>> streams;
+    if (PageInfo) streams.emplace_back(PageInfoPath, PageInfoFile);
+    if (Canvas) streams.emplace_back(CanvasPath, CanvasFile);
+    if (Datasheet) {
+        if (OwnGridDataFrom == 1) {
+            streams.emplace_back(DataPath, ConStrFile);
+            streams.emplace_back(DataPath, SqlFile);
+        } else {
+            streams.emplace_back(DataPath, DataFile);
+        }
+    }
+    for (std::size_t i = 0; i < streams.size(); ++i)
+        for (std::size_t j = i + 1; j < streams.size(); ++j)
+            if (streams[i].first.compare(streams[j].first, Qt::CaseInsensitive) == 0 &&
+                streams[i].second.compare(streams[j].second, Qt::CaseInsensitive) == 0)
+                throw EProjectError(
+                    ("Two parts of the project would be saved in the same stream '" + streams[i].first + "\\" +
+                     streams[i].second + "'.")
+                        .toStdString());
+
+    TSafeSave save(fileName, LockTimeoutMs);
+    {
+        auto root = CreateStorageFile(save.TempFileName());
+        root->CreateStream(kHeaderStream, true)->WriteBytes(BuildHeader());
+        // A storage is opened again when an earlier part already made it, never replaced.
+        std::shared_ptr<TStgStorage> last;
+        const auto storage = [&](const QString& path) {
+            last.reset();
+            last = root->OpenStoragePath(path, stgReadWrite, true);
+            return last;
+        };
+        if (PageInfo) PageInfo->SaveToStream(*storage(PageInfoPath)->CreateStream(PageInfoFile, true));
+        if (Canvas) Canvas->SaveToStream(*storage(CanvasPath)->CreateStream(CanvasFile, true));
+        if (Datasheet) {
+            auto data = storage(DataPath);
+            if (OwnGridDataFrom == 1) {
+                // The password stays in memory only: a file is no place for a secret in the clear.
+                data->CreateStream(ConStrFile, true)
+                    ->WriteBytes(TextToStoredLines(ToStoredText(ConnectionStringWithoutPassword(ConnectionString))));
+                data->CreateStream(SqlFile, true)->WriteBytes(TextToStoredLines(ToStoredText(SqlText)));
+            } else {
+                Datasheet->SaveToStream(*data->CreateStream(DataFile, true));
+            }
+        }
+        if (last) last->Commit();
+        root->Commit();
+    }
+    save.Commit();
+    if (PageInfo) PageInfo->ClearModified();
+    FileName = fileName;
+    ClearModifiedFlags();
+}
+
+bool TBaseInfo::OpenProject(const QString& fileName) {
+    m_lastMessage.clear();
+    TFileLock lock(fileName, LockTimeoutMs, false);
+    if (!IsStorageFile(fileName)) {
+        Refuse(QStringLiteral("Unknown file format!"));
+        return false;
+    }
+    auto root = OpenStorageFile(fileName);
+    if (!root->HasHandle()) { // replaced between the test and the open
+        Refuse(QStringLiteral("Unknown file format!"));
+        return false;
+    }
+    const std::string headerText = root->OpenStream(kHeaderStream)->ReadAllBytes();
+    {
+        TXMLParser doc;
+        doc.Parse(headerText);
+        if (headerRelease(doc) > ProgramRelease) {
+            Refuse(QStringLiteral("Can not open this file, please check the version of it!"));
+            return false;
+        }
+    }
+    ReadHeader(headerText);
+
+    if (!isBlank(PageInfoPath) && !isBlank(PageInfoFile)) {
+        auto stream = root->OpenStream(PageInfoPath + u'\\' + PageInfoFile);
+        if (PageInfo) PageInfo->LoadFromStream(*stream);
+    }
+    if (!isBlank(CanvasFile) && !isBlank(CanvasPath) && Canvas)
+        Canvas->LoadFromStream(*root->OpenStream(CanvasPath + u'\\' + CanvasFile));
+    if (!isBlank(DataPath)) {
+        auto data = root->OpenStorage(DataPath);
+        if (OwnGridDataFrom == 1) {
+            if (!isBlank(ConStrFile))
+                ConnectionString = FromStoredText(StoredLinesToText(data->OpenStream(ConStrFile)->ReadAllBytes()));
+            if (!isBlank(SqlFile))
+                SqlText = FromStoredText(StoredLinesToText(data->OpenStream(SqlFile)->ReadAllBytes()));
+            if (Datasheet) Datasheet->ConnectQuery(ConnectionString, SqlText);
+        } else if (!isBlank(DataFile) && Datasheet) {
+            Datasheet->LoadFromStream(*data->OpenStream(DataFile));
+        }
+    }
+    FileName = fileName;
+    ClearModifiedFlags();
+    return true;
+}
+
+bool TBaseInfo::IsProjectModified() const {
+    return (Datasheet && Datasheet->Modified()) || (Canvas && Canvas->Modified());
+}
+
+void TBaseInfo::ClearModifiedFlags() {
+    if (Datasheet) Datasheet->ClearModified();
+    if (Canvas) Canvas->ClearModified();
+}
+
+} // namespace quill::project
