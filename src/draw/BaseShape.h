@@ -95,6 +95,8 @@ public:
     virtual bool MoveBy(float dx, float dy);
     virtual THandleResult HandleAt(const QPointF& point);
     virtual void DrawDragOutline(const QRectF& rect, int angle, QPainter& device);
+    // Whether the shape takes a value from a datasheet column (data-bound classes widen it).
+    virtual bool UsesDatasheet() const { return false; }
 
     // The markup as text (WriteMarkup, then the writer without declaration).
     std::string MarkupText();
