@@ -1,0 +1,332 @@
+#include "data/Datasheet.h"
+
+#include "markup/StoredText.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <charconv>
+
+namespace quill::data {
+
+namespace {
+
+std::string_view trimBlanks(std::string_view s) {
+    // The blanks of the original trim: every control character and the space.
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
+// Column names compare with blanks trimmed and ASCII letters upper-cased; other letters as they are.
+std::string nameKey(std::string_view name) {
+    std::string key(trimBlanks(name));
+    for (char& ch : key)
+        if (ch >= 'a' && ch <= 'z')
+            ch = static_cast<char>(ch - 'a' + 'A');
+    return key;
+}
+
+// The integer of a TAG-QTY cell; false when the cell is not one.
+bool quantityOf(std::string_view cell, long long& out) {
+    std::string_view s = trimBlanks(cell);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty())
+        return false;
+    unsigned int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v > 0x80000000u || (!negative && v > 0x7FFFFFFFu))
+        return false;
+    out = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
+    return true;
+}
+
+} // namespace
+
+void TGridData::Resize(int cols, int rows) {
+    cols = std::max(cols, 0);
+    rows = std::max(rows, 0);
+    Cells.resize(static_cast<std::size_t>(cols));
+    for (auto& column : Cells)
+        column.resize(static_cast<std::size_t>(rows));
+    const std::size_t oldWidths = ColWidths.size();
+    ColWidths.resize(static_cast<std::size_t>(cols), kDataColWidth);
+    if (oldWidths == 0 && cols > 0)
+        ColWidths[0] = kFixedColWidth;
+}
+
+TGridData TGridData::Fresh() {
+    TGridData grid;
+    grid.Resize(2, 2);
+    grid.Cells[1][0] = "Data1";
+    return grid;
+}
+
+TDatasheet::TDatasheet(QObject* parent) : QObject(parent), m_grid(TGridData::Fresh()) {}
+
+QString TDatasheet::Cell(int col, int row) const {
+    const std::string_view text = CellUtf8(col, row);
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string_view TDatasheet::CellUtf8(int col, int row) const {
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return {};
+    return m_grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)];
+}
+
+void TDatasheet::SetCell(int col, int row, const QString& text) {
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
+        return;
+    m_grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)] = text.toStdString();
+    changed();
+}
+
+int TDatasheet::ColWidth(int col) const {
+    if (col < 0 || col >= ColCount())
+        return 0;
+    return m_grid.ColWidths[static_cast<std::size_t>(col)];
+}
+
+void TDatasheet::SetColWidth(int col, int width) {
+    if (col < 0 || col >= ColCount() || width < 0)
+        return;
+    m_grid.ColWidths[static_cast<std::size_t>(col)] = width;
+}
+
+void TDatasheet::SetCurrentCell(int col, int row) {
+    m_currentCol = col;
+    m_currentRow = row;
+    clampCurrentCell();
+}
+
+void TDatasheet::clampCurrentCell() {
+    m_currentCol = std::clamp(m_currentCol, 1, std::max(1, ColCount() - 1));
+    m_currentRow = std::clamp(m_currentRow, 1, std::max(1, RowCount() - 1));
+}
+
+int TDatasheet::FindColumn(const QString& name) const {
+    const std::string key = nameKey(name.toStdString());
+    for (int c = 1; c < ColCount(); ++c)
+        if (nameKey(m_grid.Cells[static_cast<std::size_t>(c)][0]) == key)
+            return c;
+    return -1;
+}
+
+QString TDatasheet::CellByName(const QString& name, int row) const {
+    if (row < 1 || row >= RowCount())
+        return {};
+    const int col = FindColumn(name);
+    return col < 0 ? QString() : Cell(col, row);
+}
+
+QStringList TDatasheet::ColumnNames() const {
+    QStringList names;
+    for (int c = 1; c < ColCount(); ++c)
+        names << Cell(c, 0);
+    return names;
+}
+
+void TDatasheet::MarkModified() {
+    const bool was = m_modified;
+    m_modified = true;
+    if (!was)
+        emit modifiedChanged(true);
+}
+
+void TDatasheet::ClearModified() {
+    const bool was = m_modified;
+    m_modified = false;
+    if (was)
+        emit modifiedChanged(false);
+}
+
+void TDatasheet::changed() {
+    MarkModified();
+    emit contentChanged();
+}
+
+void TDatasheet::ResetDatasheet() {
+    // Widths of the remaining data column stay as they were; only the fixed column is set back.
+    const int dataWidth = ColCount() > 1 ? m_grid.ColWidths[1] : TGridData::kDataColWidth;
+    m_grid = TGridData::Fresh();
+    m_grid.ColWidths[1] = dataWidth;
+    m_currentCol = m_currentRow = 1;
+    changed();
+}
+
+void TDatasheet::BuildPrintList() {
+    std::vector<int> list;
+    const int rows = RowCount();
+    const int qtyCol = FindColumn(QString::fromLatin1(kQuantityColumn.data(), kQuantityColumn.size()));
+    if (qtyCol < 0) {
+        list.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
+        for (int r = 1; r < rows; ++r)
+            list.push_back(r);
+        m_printList = std::move(list);
+        return;
+    }
+    const auto& column = m_grid.Cells[static_cast<std::size_t>(qtyCol)];
+    // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
+    long long total = 0;
+    std::vector<int> quantity(static_cast<std::size_t>(rows), 0);
+    for (int r = 1; r < rows; ++r) {
+        long long q = 1;
+        if (!quantityOf(column[static_cast<std::size_t>(r)], q))
+            q = 1;
+        quantity[static_cast<std::size_t>(r)] = static_cast<int>(std::clamp<long long>(q, 0, INT32_MAX));
+        total += quantity[static_cast<std::size_t>(r)];
+        if (total > kMaxPrintListSize)
+            throw EDataError(tr("The TAG-QTY column asks for more than %1 labels (row %2 reached %3).")
+                                 .arg(kMaxPrintListSize)
+                                 .arg(r)
+                                 .arg(total)
+                                 .toStdString());
+    }
+    list.reserve(static_cast<std::size_t>(total));
+    for (int r = 1; r < rows; ++r)
+        list.insert(list.end(), static_cast<std::size_t>(quantity[static_cast<std::size_t>(r)]), r);
+    m_printList = std::move(list);
+}
+
+int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName,
+                                 const TBarcodeTextValidator& isValidBarcodeText) const {
+    const int col = FindColumn(columnName);
+    if (col < 0 || !barcode::symbologyInfo(symbology).linear || !isValidBarcodeText)
+        return -1;
+    constexpr int kBadCharacter = 2;
+    const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
+    for (int r = 1; r < RowCount(); ++r)
+        if (isValidBarcodeText(symbology, std::string(trimBlanks(column[static_cast<std::size_t>(r)]))) ==
+            kBadCharacter)
+            return r;
+    return -1;
+}
+
+int TDatasheet::FirstMissingFile(const QString& columnName) const {
+    const int col = FindColumn(columnName);
+    if (col < 0)
+        return -1;
+    const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
+    for (int r = 1; r < RowCount(); ++r) {
+        const std::string_view path = trimBlanks(column[static_cast<std::size_t>(r)]);
+        if (path.empty() || !QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).isFile())
+            return r;
+    }
+    return -1;
+}
+
+void TDatasheet::InsertRow(int row) {
+    if (!validRow(row))
+        return;
+    for (auto& column : m_grid.Cells)
+        column.insert(column.begin() + row, std::string());
+    changed();
+}
+
+void TDatasheet::ClearRow(int row) {
+    if (!validRow(row))
+        return;
+    for (int c = 1; c < ColCount(); ++c)
+        m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)].clear();
+    changed();
+}
+
+void TDatasheet::DeleteRow(int row) {
+    if (!validRow(row))
+        return;
+    if (RowCount() == 2) {
+        ClearRow(row);
+        return;
+    }
+    for (auto& column : m_grid.Cells)
+        column.erase(column.begin() + row);
+    clampCurrentCell();
+    changed();
+}
+
+void TDatasheet::DeleteAllRows() {
+    m_grid.Resize(ColCount(), 2);
+    for (int c = 1; c < ColCount(); ++c)
+        m_grid.Cells[static_cast<std::size_t>(c)][1].clear();
+    clampCurrentCell();
+    changed();
+}
+
+QString TDatasheet::AddColumn(const QString& name) {
+    const QString trimmed = QString::fromStdString(std::string(trimBlanks(name.toStdString())));
+    if (trimmed.isEmpty() || FindColumn(trimmed) >= 0)
+        return tr(messages::kBadNewColumnName);
+    m_grid.Resize(ColCount() + 1, RowCount());
+    m_grid.Cells.back()[0] = trimmed.toStdString();
+    changed();
+    return {};
+}
+
+QString TDatasheet::RenameColumn(int col, const QString& name) {
+    if (!validCol(col))
+        return {};
+    const std::string answer(trimBlanks(name.toStdString()));
+    const std::string header(trimBlanks(m_grid.Cells[static_cast<std::size_t>(col)][0]));
+    if (answer == header || answer.empty())
+        return {};
+    // The column itself counts too: a change of letter case only is refused like any existing name.
+    if (FindColumn(QString::fromStdString(answer)) >= 0)
+        return tr("Column '%1' has been exist!").arg(QString::fromStdString(answer));
+    m_grid.Cells[static_cast<std::size_t>(col)][0] = answer;
+    changed();
+    return {};
+}
+
+void TDatasheet::ClearColumn(int col) {
+    if (!validCol(col))
+        return;
+    auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
+    for (std::size_t r = 1; r < column.size(); ++r)
+        column[r].clear();
+    changed();
+}
+
+void TDatasheet::DeleteColumn(int col) {
+    if (!validCol(col))
+        return;
+    if (ColCount() == 2) {
+        // The last column cannot go: it becomes a fresh "Data1" with one row. The row left behind is
+        // emptied too, so that no value of the deleted column survives.
+        m_grid.Resize(2, 2);
+        m_grid.Cells[1][0] = "Data1";
+        m_grid.Cells[1][1].clear();
+    } else {
+        m_grid.Cells.erase(m_grid.Cells.begin() + col);
+        m_grid.ColWidths.erase(m_grid.ColWidths.begin() + col);
+    }
+    clampCurrentCell();
+    changed();
+}
+
+void TDatasheet::FillDown(int col, int row, const QStringList& values) {
+    if (!validCol(col) || !validRow(row))
+        return;
+    const int needed = row + static_cast<int>(values.size());
+    if (RowCount() < needed)
+        m_grid.Resize(ColCount(), needed);
+    auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
+    for (int i = 0; i < values.size(); ++i)
+        column[static_cast<std::size_t>(row + i)] = values[i].toStdString();
+    changed();
+}
+
+void TDatasheet::ReplaceGrid(TGridData grid) {
+    if (grid.ColCount() < 2 || grid.RowCount() < 2)
+        grid.Resize(std::max(grid.ColCount(), 2), std::max(grid.RowCount(), 2));
+    m_grid = std::move(grid);
+    clampCurrentCell();
+    changed();
+}
+
+} // namespace quill::data

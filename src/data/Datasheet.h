@@ -1,0 +1,164 @@
+#pragma once
+// The datasheet: named columns and numbered rows of text that labels are merged from.
+//
+// The model mirrors the grid the user sees: row 0 is the header row (cell (c, 0) names data column
+// c) and column 0 is the fixed number column, which holds no data. Data cells are (c, r) with
+// 1 <= c < ColCount() and 1 <= r < RowCount(), so every interface here counts rows and columns
+// from 1. Cells are stored column by column as UTF-8, which keeps a million-row import to one
+// small string per cell (short texts need no allocation at all).
+
+#include "barcode/Symbology.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quill::data {
+
+// Failures of data operations (imports, exports, refused edits); the message is for the user.
+class EDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The whole grid, header row and fixed column included. Loaders build one of these and the
+// datasheet takes it only when the load succeeded, so a failed import never touches the data.
+struct TGridData {
+    static constexpr int kFixedColWidth = 60;
+    static constexpr int kDataColWidth = 64;
+
+    std::vector<std::vector<std::string>> Cells; // Cells[col][row], UTF-8
+    std::vector<int> ColWidths;
+
+    int ColCount() const { return static_cast<int>(Cells.size()); }
+    int RowCount() const { return Cells.empty() ? 0 : static_cast<int>(Cells.front().size()); }
+    // New cells are empty, new columns get the data column width.
+    void Resize(int cols, int rows);
+    // One data column named "Data1" and one empty data row.
+    static TGridData Fresh();
+};
+
+// The text-value check of the linear barcodes: the answer for `text` under `symbology`
+// (0 valid, 1 bad length, 2 bad character, 3 bad check character, 4 other error).
+using TBarcodeTextValidator = std::function<int(barcode::TStBarCodeType symbology, const std::string& text)>;
+
+class TDatasheet : public QObject {
+    Q_OBJECT
+public:
+    static constexpr std::string_view kQuantityColumn = "TAG-QTY";
+    // A TAG-QTY column may not ask for more labels than this in total.
+    static constexpr long long kMaxPrintListSize = 100'000'000;
+
+    explicit TDatasheet(QObject* parent = nullptr);
+
+    int ColCount() const { return m_grid.ColCount(); }
+    int RowCount() const { return m_grid.RowCount(); }
+    int DataRowCount() const { return RowCount() - 1; }
+    const TGridData& Grid() const { return m_grid; }
+
+    // Any cell of the grid, header row and fixed column included; "" outside the grid.
+    QString Cell(int col, int row) const;
+    std::string_view CellUtf8(int col, int row) const;
+    // Writes one cell inside the grid and marks the datasheet modified; outside it does nothing.
+    void SetCell(int col, int row, const QString& text);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+
+    // The current cell of the window; the commands that work "on the current row" take it as argument.
+    int CurrentRow() const { return m_currentRow; }
+    int CurrentCol() const { return m_currentCol; }
+    void SetCurrentCell(int col, int row);
+
+    // Leftmost data column whose header equals `name` with blanks trimmed and ASCII letters
+    // upper-cased on both sides; -1 when there is none.
+    int FindColumn(const QString& name) const;
+    QString CellByName(const QString& name, int row) const;
+    QStringList ColumnNames() const;
+
+    bool Modified() const { return m_modified; }
+    void MarkModified();
+    void ClearModified();
+
+    void ResetDatasheet();
+
+    // Every data row once, or each row as often as its TAG-QTY cell says (1 when the cell is not an
+    // integer, none when it is 0 or negative). Throws EDataError, leaving the list as it was, when
+    // the quantities add up to more than kMaxPrintListSize.
+    void BuildPrintList();
+    const std::vector<int>& PrintList() const { return m_printList; }
+
+    // First data row whose trimmed cell in the named column the linear barcode check refuses for
+    // a bad character; -1 when none is, when the column is missing, or for the 2D symbologies.
+    int FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName,
+                         const TBarcodeTextValidator& isValidBarcodeText) const;
+    // First data row whose trimmed cell in the named column is not the path of an existing file.
+    int FirstMissingFile(const QString& columnName) const;
+
+    // The grid text stream "DataFile.dat": Windows-1252, lines ended by CR LF.
+    std::string SaveGridStream() const;
+    // Reads a stream written by SaveGridStream and returns how many bytes were consumed (reading stops
+    // at a line that is not a cell). A bad number throws markup::EConvertError, a cell outside the
+    // declared grid or an oversized grid throws EDataError; either way the datasheet is unchanged.
+    std::size_t LoadGridStream(std::string_view stream);
+
+    // The row and column commands of the datasheet window (the window asks for confirmation).
+    void InsertRow(int row);
+    void ClearRow(int row);
+    void DeleteRow(int row);
+    void DeleteAllRows();
+    // These return the refusal message, or an empty text when the command was carried out.
+    [[nodiscard]] QString AddColumn(const QString& name);
+    [[nodiscard]] QString RenameColumn(int col, const QString& name);
+    void ClearColumn(int col);
+    void DeleteColumn(int col);
+    void DeleteAllColumns() { ResetDatasheet(); }
+    // Writes values down column `col` from row `row`, adding rows as needed (sequences, picture paths).
+    void FillDown(int col, int row, const QStringList& values);
+
+    // Replaces the whole grid by a loaded one: mode "own data", modified.
+    void ReplaceGrid(TGridData grid);
+    // Import and export by file name; see DataFiles.h. Import throws EDataError and keeps the
+    // datasheet as it was when the file cannot be read.
+    void ImportFile(const QString& path);
+    // Returns the path actually written (a spreadsheet is always written as .xlsx).
+    QString ExportFile(const QString& path) const;
+
+signals:
+    void modifiedChanged(bool modified);
+    // Cells, rows or columns changed.
+    void contentChanged();
+
+private:
+    bool validCol(int col) const { return col >= 1 && col < ColCount(); }
+    bool validRow(int row) const { return row >= 1 && row < RowCount(); }
+    void clampCurrentCell();
+    void changed();
+
+    TGridData m_grid;
+    std::vector<int> m_printList;
+    int m_currentCol = 1;
+    int m_currentRow = 1;
+    bool m_modified = false;
+};
+
+// Texts of the window's confirmations and refusals, kept with the commands they belong to.
+namespace messages {
+inline const char* const kConfirmClearRow = "Are you sure clear data in this row?";
+inline const char* const kConfirmDeleteRow = "Are you sure delete this row?";
+inline const char* const kConfirmDeleteAllRows = "Are you sure delete all rows?";
+inline const char* const kConfirmClearColumn = "Are you sure clear data in this column?";
+inline const char* const kConfirmDeleteColumn = "Are you sure delete this column?";
+inline const char* const kConfirmDeleteAllColumns = "This operation will clear all current data, Are you sure?";
+inline const char* const kAskColumnName = "Please input the column name:";
+inline const char* const kAddColumnTitle = "Inset a Column";
+inline const char* const kRenameColumnTitle = "Change Column Name";
+inline const char* const kBadNewColumnName = "You input a blank name or this name has been exist!";
+inline const char* const kNoSuchText = "No such text in the datasheet!";
+} // namespace messages
+
+} // namespace quill::data

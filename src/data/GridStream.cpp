@@ -1,0 +1,142 @@
+// The grid text stream "DataFile.dat" of a project's datasheet.
+
+#include "data/Datasheet.h"
+
+#include "markup/StoredText.h"
+
+#include <algorithm>
+
+namespace quill::data {
+
+namespace {
+
+// Grids beyond this many cells come only from damaged or hostile files.
+constexpr long long kMaxStreamCells = 1LL << 26;
+
+bool isAscii(std::string_view s) {
+    return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+}
+
+std::string utf8ToStored(std::string_view utf8) {
+    if (isAscii(utf8))
+        return std::string(utf8);
+    return markup::ToStoredText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
+}
+
+std::string storedToUtf8(std::string_view stored) {
+    if (isAscii(stored))
+        return std::string(stored);
+    return markup::FromStoredText(stored).toStdString();
+}
+
+// Splits `text` into lines ended by CR LF, LF or CR, each with the offset of its first byte.
+class LineReader {
+public:
+    explicit LineReader(std::string_view text) : m_text(text) {}
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    std::size_t pos() const { return m_pos; }
+    std::string_view next() {
+        const std::size_t start = m_pos;
+        std::size_t end = m_text.find_first_of("\r\n", start);
+        if (end == std::string_view::npos) {
+            m_pos = m_text.size();
+            return m_text.substr(start);
+        }
+        m_pos = end + 1;
+        if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
+            ++m_pos;
+        return m_text.substr(start, end - start);
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+} // namespace
+
+std::string TDatasheet::SaveGridStream() const {
+    std::string out;
+    out += std::to_string(ColCount()) + ',' + std::to_string(RowCount()) + "\r\n";
+    for (int c = 0; c < ColCount(); ++c)
+        out += "cw " + std::to_string(c) + ',' + std::to_string(m_grid.ColWidths[static_cast<std::size_t>(c)]) +
+               "\r\n";
+    for (int r = 0; r < RowCount(); ++r) {
+        for (int c = 0; c < ColCount(); ++c) {
+            const std::string& text = m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            if (text.empty())
+                continue;
+            std::string stored = utf8ToStored(text);
+            // Line breaks inside a cell travel as characters 9 and 8. A lone LF is encoded as well:
+            // written raw it would end the line and cut the rest of the datasheet off on reading.
+            if (stored.find_first_of("\r\n") != std::string::npos)
+                for (char& ch : stored)
+                    ch = ch == '\r' ? '\t' : ch == '\n' ? '\b' : ch;
+            out += std::to_string(c) + ',' + std::to_string(r) + ',' + stored + "\r\n";
+        }
+    }
+    return out;
+}
+
+std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
+    LineReader lines(stream);
+    if (lines.atEnd())
+        return 0;
+    const std::string_view first = lines.next();
+    if (first.empty())
+        return 0;
+    const std::size_t comma = first.find(',');
+    const int cols = markup::TextToInt(first.substr(0, comma));
+    const int rows = markup::TextToInt(comma == std::string_view::npos ? std::string_view() : first.substr(comma + 1));
+    if (cols < 0 || rows < 0 || static_cast<long long>(cols) * rows > kMaxStreamCells)
+        throw EDataError(
+            tr("DataFile.dat: a grid of %1 columns and %2 rows cannot be loaded.").arg(cols).arg(rows).toStdString());
+
+    TGridData grid;
+    grid.Resize(cols, rows);
+    std::size_t stop = stream.size();
+    while (!lines.atEnd()) {
+        const std::size_t lineStart = lines.pos();
+        const std::string_view line = lines.next();
+        if (line.substr(0, 2) == "cw") {
+            const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
+            const std::size_t sep = rest.find(',');
+            const int col = markup::TextToInt(rest.substr(0, sep));
+            const int width = markup::TextToInt(sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1));
+            if (col >= 0 && col < cols)
+                grid.ColWidths[static_cast<std::size_t>(col)] = width;
+            continue;
+        }
+        const std::size_t c1 = line.find(',');
+        const std::size_t c2 = c1 == std::string_view::npos ? c1 : line.find(',', c1 + 1);
+        if (c2 == std::string_view::npos) {
+            stop = lineStart;
+            break;
+        }
+        const int col = markup::TextToInt(line.substr(0, c1));
+        const int row = markup::TextToInt(line.substr(c1 + 1, c2 - c1 - 1));
+        if (col < 0 || col >= cols || row < 0 || row >= rows)
+            throw EDataError(tr("DataFile.dat: the cell %1,%2 lies outside the grid of %3 columns and %4 rows.")
+                                 .arg(col)
+                                 .arg(row)
+                                 .arg(cols)
+                                 .arg(rows)
+                                 .toStdString());
+        std::string text(line.substr(c2 + 1));
+        if (text.find('\b') != std::string::npos) {
+            for (char& ch : text)
+                ch = ch == '\t' ? '\r' : ch == '\b' ? '\n' : ch;
+        }
+        // Cells hold one line: what follows the first line break is dropped.
+        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+        grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)] = storedToUtf8(text);
+    }
+    m_grid = std::move(grid);
+    if (ColCount() < 2 || RowCount() < 2)
+        m_grid.Resize(std::max(ColCount(), 2), std::max(RowCount(), 2));
+    clampCurrentCell();
+    emit contentChanged();
+    return stop;
+}
+
+} // namespace quill::data

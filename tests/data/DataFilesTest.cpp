@@ -1,0 +1,205 @@
+#include "data/DataFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace quill::data;
+
+namespace {
+
+const QString kFixtures = QStringLiteral(QUILL_TEST_FIXTURES "/data/");
+
+QString outputDir() {
+    const QString dir = QStringLiteral(QUILL_TEST_OUTPUT "/data-files/");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+// Rows of the grid as text, header row first, the fixed column left out: {"a|b", ...}.
+std::vector<std::string> rowsOf(const TGridData& grid) {
+    std::vector<std::string> rows;
+    for (int r = 0; r < grid.RowCount(); ++r) {
+        std::string line;
+        for (int c = 1; c < grid.ColCount(); ++c)
+            line += (c > 1 ? "|" : "") + grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+        rows.push_back(line);
+    }
+    return rows;
+}
+
+bool fixedColumnEmpty(const TGridData& grid) {
+    for (const auto& cell : grid.Cells[0])
+        if (!cell.empty())
+            return false;
+    return true;
+}
+
+} // namespace
+
+TEST(DelimitedText, DelimiterIsTheFirstCandidatePresentOutsideQuotes) {
+    struct Case {
+        std::string line;
+        char delimiter;
+    };
+    const Case cases[] = {
+        {"a,b;c", ','},         {"Code;TAG-QTY", ';'},  {"a#b|c", '#'},      {"x\ty|z", '\t'},
+        {"a|b@c", '|'},         {"a@b*c", '@'},         {"a*b-c", '*'},      {"Item-No+Qty", '-'},
+        {"1+2&3", '+'},         {"R&D", '&'},           {"single", ','},     {"\"a,b\";c", ';'},
+        {"\"x;y\"", ','},       {"", ','},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(DetectDelimiter(c.line), c.delimiter);
+    }
+}
+
+TEST(DelimitedText, ParsesQuotesRaggedRowsAndLineEnds) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"crlf and final newline", "A,B\r\n1,2\r\n", {"A|B", "1|2"}},
+        {"no final newline, lone CR", "A,B\r1,2", {"A|B", "1|2"}},
+        {"quoted delimiter and quotes", "A;B\n\"x;y\";\"say \"\"hi\"\"\"\n", {"A|B", "x;y|say \"hi\""}},
+        {"quoted line break", "A,B\n\"one\r\ntwo\",z\n", {"A|B", "one\r\ntwo|z"}},
+        {"short and long rows", "A,B\n1\n1,2,3\n", {"A|B|", "1||", "1|2|3"}},
+        {"blank line is an empty row", "A\n\nB\n", {"A", "", "B"}},
+        {"empty fields", "A,B,C\n,,\n", {"A|B|C", "||"}},
+        {"header only", "A,B\n", {"A|B", "|"}},
+        {"text after closing quote", "A\n\"q\"tail\n", {"A", "qtail"}},
+        {"unterminated quote", "A\n\"open,end", {"A", "open,end"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TGridData grid = ParseDelimitedText(c.text);
+        EXPECT_EQ(rowsOf(grid), c.rows);
+        EXPECT_TRUE(fixedColumnEmpty(grid));
+    }
+}
+
+TEST(DelimitedText, DecodesUtf8AndWindows1252) {
+    EXPECT_EQ(rowsOf(ParseDelimitedText("N\r\nM\xC3\xBCller\r\n"))[1], "Müller");
+    EXPECT_EQ(rowsOf(ParseDelimitedText("N\r\nM\xFCller \x80\r\n"))[1], "Müller €");
+    EXPECT_EQ(rowsOf(ParseDelimitedText(std::string("\xFF\xFEN\0\n\0\xE9\0", 8)))[1], "é");
+    EXPECT_EQ(rowsOf(ParseDelimitedText("")), (std::vector<std::string>{"Data1", ""}));
+}
+
+TEST(DataFiles, ReadsSemicolonWindows1252Csv) {
+    const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("semicolon-cp1252.csv"));
+    EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{"Code|Name|Price|TAG-QTY",
+                                                      "4006381333931|Crème brûlée|3,50|2",
+                                                      "0012345678905|Müller \"Spezial\"|12,00|0",
+                                                      "9780201379624|Zürich; Genève|7,25|x"}));
+    TDatasheet sheet;
+    sheet.ImportFile(kFixtures + QStringLiteral("semicolon-cp1252.csv"));
+    EXPECT_TRUE(sheet.Modified());
+    sheet.BuildPrintList();
+    EXPECT_EQ(sheet.PrintList(), (std::vector<int>{1, 1, 3}));
+    EXPECT_EQ(sheet.CellByName(QStringLiteral("code"), 2), QStringLiteral("0012345678905"));
+}
+
+TEST(DataFiles, ReadsTabSeparatedUtf8WithByteOrderMark) {
+    const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("tab-utf8-bom.txt"));
+    EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{"Serial|Description|Qty", "A-0001|Ελληνικά & 日本語|1",
+                                                      "A-0002|line with, comma|3"}));
+}
+
+TEST(DataFiles, ReadsXlsThroughFreexl) {
+    const TGridData sample = ReadDataFile(kFixtures + QStringLiteral("SampleSS.xls"));
+    EXPECT_EQ(rowsOf(sample), (std::vector<std::string>{"Test spreadsheet|", "2nd row|2nd row 2nd column", "|",
+                                                        "This one is red|"}));
+    EXPECT_TRUE(fixedColumnEmpty(sample));
+
+    // An Excel 95 (BIFF5) workbook: numbers and the used range starting in column A.
+    const TGridData old = ReadDataFile(kFixtures + QStringLiteral("testEXCEL_95.xls"));
+    ASSERT_EQ(old.ColCount(), 6);
+    EXPECT_EQ(old.Cells[1][0], "Sample Excel Worksheet - Numbers and their Squares");
+    EXPECT_EQ(old.Cells[2][3], "Number");
+    EXPECT_EQ(old.Cells[2][5], "1");
+    EXPECT_EQ(old.Cells[5][6], "1.55");
+    EXPECT_EQ(old.Cells[5][19], "1253.82");
+}
+
+TEST(DataFiles, ReadsTheActiveSheetOfXlsx) {
+    // The workbook's second sheet is the active one; its formula cell gives its cached value.
+    const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("SampleSS.xlsx"));
+    EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{"Start of 2nd sheet|||", "Sheet 2 row 2|||", "|||",
+                                                      "I'm in bold blue, on a yellow background|||", "|||",
+                                                      "cb=1|cb=10|cb=2|cb=sum", "1|10|2|13"}));
+}
+
+TEST(DataFiles, UnreadableFilesFailClearlyAndLeaveTheDatasheetAlone) {
+    struct Case {
+        const char* file;
+        const char* messagePart;
+    };
+    const Case cases[] = {
+        {"not-a-workbook.xlsx", "not a readable .xlsx workbook"},
+        {"not-a-workbook.xls", "not a readable .xls workbook"},
+        {"missing.csv", "Cannot open the file"},
+        {"missing.xls", "Cannot open the file"},
+        {"missing.xlsx", "Cannot open the file"},
+        {"README", "cannot be imported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        TDatasheet sheet;
+        sheet.FillDown(1, 1, {QStringLiteral("keep")});
+        sheet.ClearModified();
+        const std::string before = sheet.SaveGridStream();
+        try {
+            sheet.ImportFile(kFixtures + QString::fromLatin1(c.file));
+            ADD_FAILURE() << "no error";
+        } catch (const EDataError& error) {
+            EXPECT_NE(std::string(error.what()).find(c.messagePart), std::string::npos) << error.what();
+        }
+        EXPECT_EQ(sheet.SaveGridStream(), before);
+        EXPECT_FALSE(sheet.Modified());
+    }
+}
+
+TEST(DataFiles, CsvExportQuotesAsStatedAndReimportShiftsOneColumn) {
+    TDatasheet sheet;
+    ASSERT_TRUE(sheet.AddColumn(QStringLiteral("Note")).isEmpty());
+    sheet.FillDown(1, 1, {QStringLiteral("a,b"), QStringLiteral("Größe")});
+    sheet.SetCell(2, 1, QStringLiteral("say \"hi\""));
+    sheet.SetCell(2, 2, QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(CsvText(sheet.Grid()), "\"\",Data1,Note\r\n"
+                                     "\"\",\"a,b\",\"say \"\"hi\"\"\"\r\n"
+                                     "\"\",Gr\xF6\xDF"
+                                     "e,\"two\r\nlines\"\r\n");
+
+    const QString path = outputDir() + QStringLiteral("export.csv");
+    EXPECT_EQ(sheet.ExportFile(path), path);
+    TDatasheet back;
+    back.ImportFile(path);
+    // The fixed column goes out too, so everything arrives one column further right.
+    EXPECT_EQ(back.ColumnNames(), (QStringList{QString(), QStringLiteral("Data1"), QStringLiteral("Note")}));
+    EXPECT_EQ(back.Cell(2, 2), QStringLiteral("Größe"));
+    EXPECT_EQ(back.Cell(3, 2), QStringLiteral("two\r\nlines"));
+}
+
+TEST(DataFiles, CsvExportFallsBackToUtf8ForTextsOutsideTheCodePage) {
+    TDatasheet sheet;
+    sheet.SetCell(1, 1, QStringLiteral("日本"));
+    EXPECT_EQ(CsvText(sheet.Grid()), "\xEF\xBB\xBF\"\",Data1\r\n\"\",日本\r\n");
+}
+
+TEST(DataFiles, SpreadsheetExportIsXlsxAndReadsBack) {
+    TDatasheet sheet;
+    ASSERT_TRUE(sheet.AddColumn(QStringLiteral("Zip")).isEmpty());
+    sheet.FillDown(1, 1, {QStringLiteral("Ärger"), QStringLiteral("x")});
+    sheet.FillDown(2, 1, {QStringLiteral("00123"), QStringLiteral("4.50")});
+    const QString requested = outputDir() + QStringLiteral("export.xls");
+    QFile::remove(requested + u'x');
+    const QString written = sheet.ExportFile(requested);
+    EXPECT_EQ(written, requested + u'x');
+    ASSERT_TRUE(QFile::exists(written));
+
+    const TGridData back = ReadXlsxFile(written);
+    // Texts stay texts (leading zeros kept); the fixed column is empty, so the used range starts at B.
+    EXPECT_EQ(rowsOf(back), (std::vector<std::string>{"Data1|Zip", "Ärger|00123", "x|4.50"}));
+}
