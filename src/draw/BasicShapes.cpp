@@ -84,17 +84,18 @@ void TLine::DrawHandles(QPainter& device) {
 }
 
 void TLine::Paint(QPainter& device) {
-    TDrawSurface s(device);
-    const double scale = screenScale(Canvas);
-    const QPointF origin = screenOrigin(Canvas);
-    s.SetWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-origin.x(), -origin.y()));
-    s.SetSmoothing(true);
-    if (Canvas && Canvas->Printing)
-        s.SetClip(Canvas->FrameRegion);
-    // The angle is stored but a line is drawn, hit and moved by its end points alone.
-    s.DrawLine(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode), QPointF(Left, Top),
-               QPointF(Right, Bottom));
-    s.ResetClip();
+    {
+        TDrawSurface s(device);
+        const double scale = screenScale(Canvas);
+        const QPointF origin = screenOrigin(Canvas);
+        s.SetWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        s.SetSmoothing(true);
+        if (Canvas && Canvas->Printing)
+            s.SetClip(Canvas->FrameRegion);
+        // The angle is stored but a line is drawn, hit and moved by its end points alone.
+        s.DrawLine(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode),
+                   QPointF(Left, Top), QPointF(Right, Bottom));
+    }
     if ((Selected || Focused) && !(Canvas && Canvas->Printing))
         DrawHandles(device);
 }
@@ -207,17 +208,19 @@ void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path)
 }
 
 void TRectangle::PaintOutline(QPainter& device) {
-    TDrawSurface s(device);
-    BeginShapePaint(s);
-    const double scale = screenScale(Canvas);
-    BuildOutline(Bounds, 0, Outline);
-    if (BrushMode < 2)
-        s.FillPath(QBrush(ArgbColor(BrushAlpha, BrushColor)), Outline);
-    else if (BrushMode <= 54)
-        s.FillPath(s.HatchBrush(BrushMode - 2, ArgbColor(BrushAlpha, BrushColor), Qt::white), Outline);
-    s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode), Outline);
-    s.EndContainer();
-    s.ResetClip();
+    {
+        TDrawSurface s(device);
+        BeginShapePaint(s);
+        const double scale = screenScale(Canvas);
+        BuildOutline(Bounds, 0, Outline);
+        if (BrushMode < 2)
+            s.FillPath(QBrush(ArgbColor(BrushAlpha, BrushColor)), Outline);
+        else if (BrushMode <= 54)
+            s.FillPath(s.HatchBrush(BrushMode - 2, ArgbColor(BrushAlpha, BrushColor), Qt::white), Outline);
+        s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode), Outline);
+        s.EndContainer();
+    }
+    // Handles get a surface of their own, in screen inches without the shape's transform.
     if ((Selected || Focused) && !(Canvas && Canvas->Printing))
         DrawHandles(device);
 }
