@@ -1,0 +1,69 @@
+#include "barcode/Barcode2D.h"
+
+namespace quill::barcode {
+
+TStCustom2DBarcode::TStCustom2DBarcode() = default;
+
+TStCustom2DBarcode::~TStCustom2DBarcode() {
+    m_surface = nullptr;
+}
+
+void TStCustom2DBarcode::SetCode(const std::string& value) {
+    Transact(m_code, value, true);
+}
+
+void TStCustom2DBarcode::SetBarWidth(float value) {
+    Transact(m_barWidth, value, false);
+}
+
+void TStCustom2DBarcode::SetBarHeight(float value) {
+    Transact(m_barHeight, value, false);
+}
+
+void TStCustom2DBarcode::SetBarHeightToWidth(int value) {
+    if (value < 0) throw E2DBarcodeError("BarHeightToWidth cannot be less than one");
+    Transact(m_barHeightToWidth, value, false);
+}
+
+void TStCustom2DBarcode::SetRelativeBarHeight(bool value) {
+    Transact(m_relativeBarHeight, value, false);
+}
+
+void TStCustom2DBarcode::SetQuietZone(float value) {
+    if (value < 0) throw E2DBarcodeError("Invalid Quiet Zone");
+    Transact(m_quietZone, value, false);
+}
+
+void TStCustom2DBarcode::SetCaption(const std::string& value) {
+    Transact(m_caption, value, false);
+}
+
+void TStCustom2DBarcode::SetCaptionLayout(TTextLayout value) {
+    Transact(m_captionLayout, value, false);
+}
+
+void TStCustom2DBarcode::SetExtendedSyntax(bool value) {
+    Transact(m_extendedSyntax, value, true);
+}
+
+void TStCustom2DBarcode::SetColor(std::uint32_t value) {
+    Transact(m_color, value, false);
+}
+
+void TStCustom2DBarcode::SetPixelSize(int width, int height) {
+    m_pixelWidth = width;
+    m_pixelHeight = height;
+}
+
+void TStCustom2DBarcode::StoreRect(float left, float top, float width, float height) {
+    m_left = left;
+    m_top = top;
+    m_width = width;
+    m_height = height;
+}
+
+void TStCustom2DBarcode::Emit() {
+    if (m_surface) m_surface->paint(m_geometry);
+}
+
+} // namespace quill::barcode

@@ -1,0 +1,165 @@
+#include "barcode/ReedSolomon.h"
+
+#include <algorithm>
+
+namespace quill::barcode {
+
+namespace pdf417rs {
+namespace {
+
+constexpr int kTotalCoefficients = (2 << kMaxLevel) * 2 - 2; // 2 + 4 + ... + 512
+
+// Level L starts at 2 + 4 + ... + 2^L = 2^(L+1) - 2.
+constexpr int levelOffset(int level) {
+    return (2 << level) - 2;
+}
+
+// The generator products are computed once at compile time; the first levels are checked against
+// the coefficients printed in ISO/IEC 15438 so that a slip in the root or sign convention fails the
+// build rather than a scanner.
+constexpr std::array<std::uint16_t, kTotalCoefficients> makeCoefficients() {
+    std::array<std::uint16_t, kTotalCoefficients> all{};
+    for (int level = 0; level <= kMaxLevel; ++level) {
+        const int k = checkCount(level);
+        std::array<long long, 513> g{};
+        g[0] = 1;
+        int degree = 0;
+        long long root = 1;
+        for (int i = 1; i <= k; ++i) {
+            root = root * 3 % kPrime;
+            // g(x) := g(x) * (x - root)
+            for (int j = degree + 1; j >= 0; --j) {
+                long long shifted = j > 0 ? g[j - 1] : 0;
+                g[j] = (shifted + (kPrime - root) * g[j]) % kPrime;
+            }
+            ++degree;
+        }
+        for (int j = 0; j < k; ++j)
+            all[levelOffset(level) + j] = static_cast<std::uint16_t>(g[j]);
+    }
+    return all;
+}
+
+constexpr auto kCoefficients = makeCoefficients();
+static_assert(kCoefficients[0] == 27 && kCoefficients[1] == 917, "level 0 generator");
+static_assert(kCoefficients[2] == 522 && kCoefficients[3] == 568 && kCoefficients[4] == 723 &&
+                  kCoefficients[5] == 809,
+              "level 1 generator");
+static_assert(levelOffset(kMaxLevel) + checkCount(kMaxLevel) == kTotalCoefficients);
+
+} // namespace
+
+std::span<const std::uint16_t> generatorCoefficients(int level) {
+    level = std::clamp(level, 0, kMaxLevel);
+    return {kCoefficients.data() + levelOffset(level), static_cast<std::size_t>(checkCount(level))};
+}
+
+std::vector<std::uint16_t> checkCodewords(std::span<const std::uint16_t> data, int level) {
+    const auto a = generatorCoefficients(level);
+    const int k = static_cast<int>(a.size());
+    // r holds the running remainder, r[j] the coefficient of x^j.
+    std::vector<int> r(k, 0);
+    for (std::uint16_t d : data) {
+        const int feedback = (d % kPrime + r[k - 1]) % kPrime;
+        for (int j = k - 1; j >= 1; --j)
+            r[j] = (r[j - 1] + kPrime - feedback * a[j] % kPrime) % kPrime;
+        r[0] = (kPrime - feedback * a[0] % kPrime) % kPrime;
+    }
+    // The loop tracks -remainder; negate it back, highest power first.
+    std::vector<std::uint16_t> out(k);
+    for (int j = 0; j < k; ++j)
+        out[j] = static_cast<std::uint16_t>((kPrime - r[k - 1 - j]) % kPrime);
+    return out;
+}
+
+std::vector<int> syndromes(std::span<const std::uint16_t> codewords, int level) {
+    const int k = checkCount(std::clamp(level, 0, kMaxLevel));
+    std::vector<int> s(k);
+    long long root = 1;
+    for (int i = 0; i < k; ++i) {
+        root = root * 3 % kPrime;
+        long long v = 0;
+        for (std::uint16_t c : codewords)
+            v = (v * root + c) % kPrime;
+        s[i] = static_cast<int>(v);
+    }
+    return s;
+}
+
+} // namespace pdf417rs
+
+namespace maxirs {
+namespace {
+
+struct Field {
+    std::array<int, 64> log{};
+    std::array<int, 126> exp{};
+    constexpr Field() {
+        int v = 1;
+        for (int i = 0; i < 63; ++i) {
+            exp[i] = v;
+            log[v] = i;
+            v <<= 1;
+            if (v & 64) v ^= 0x43; // x^6 + x + 1
+        }
+        for (int i = 63; i < 126; ++i)
+            exp[i] = exp[i - 63];
+    }
+};
+constexpr Field kField;
+static_assert(kField.exp[6] == 0x03, "a^6 = a + 1");
+
+} // namespace
+
+int multiply(int a, int b) {
+    if (a == 0 || b == 0) return 0;
+    return kField.exp[kField.log[a & 63] + kField.log[b & 63]];
+}
+
+// Generator g(x) = (x - a^1) ... (x - a^k), g[j] the coefficient of x^j; built once per k.
+static const std::vector<int>& generator(int k) {
+    static const auto all = [] {
+        std::array<std::vector<int>, 63> gens;
+        std::vector<int> g{1};
+        gens[0] = g;
+        for (int i = 1; i < 63; ++i) {
+            std::vector<int> next(g.size() + 1, 0);
+            for (std::size_t j = 0; j < g.size(); ++j) {
+                next[j + 1] ^= g[j];
+                next[j] ^= multiply(g[j], kField.exp[i]);
+            }
+            g.swap(next);
+            gens[i] = g;
+        }
+        return gens;
+    }();
+    return all[std::clamp(k, 0, 62)];
+}
+
+std::vector<std::uint8_t> checkCodewords(std::span<const std::uint8_t> data, int k) {
+    k = std::clamp(k, 1, 62);
+    const std::vector<int>& g = generator(k);
+    std::vector<std::uint8_t> r(k, 0); // r[0] is the highest power
+    for (std::uint8_t d : data) {
+        const int feedback = (d & 63) ^ r[0];
+        for (int j = 0; j < k - 1; ++j)
+            r[j] = static_cast<std::uint8_t>(r[j + 1] ^ multiply(feedback, g[k - 1 - j]));
+        r[k - 1] = static_cast<std::uint8_t>(multiply(feedback, g[0]));
+    }
+    return r;
+}
+
+std::vector<int> syndromes(std::span<const std::uint8_t> codewords, int k) {
+    std::vector<int> s(k);
+    for (int i = 1; i <= k; ++i) {
+        int v = 0;
+        for (std::uint8_t c : codewords)
+            v = multiply(v, kField.exp[i]) ^ (c & 63);
+        s[i - 1] = v;
+    }
+    return s;
+}
+
+} // namespace maxirs
+
+} // namespace quill::barcode
