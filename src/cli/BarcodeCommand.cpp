@@ -1,0 +1,247 @@
+#include "cli/BarcodeCommand.h"
+
+#include "barcode/Barcode1D.h"
+#include "cli/SymbolOutput.h"
+#include "markup/StoredText.h"
+
+#include <QPainter>
+#include <cmath>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+
+namespace quill::cli {
+
+using namespace quill::barcode;
+
+namespace {
+
+// A refusal that ends the command with its status and one line of explanation.
+struct CommandError {
+    int status;
+    std::string message;
+};
+
+[[noreturn]] void fail(int status, std::string message) { throw CommandError{status, std::move(message)}; }
+
+struct BarcodeOptions {
+    TStBarCodeType type = bcCode128;
+    std::string data;  // stored text
+    std::optional<std::string> addOn;
+    bool addCheckChar = true;
+    TShowCodeStyle showCode = csCenter;
+    double module = 0.012;   // inches
+    double height = 0.75;    // inches: bars and human-readable text
+    int dpi = 300;
+    QString output;
+    bool pattern = false;
+};
+
+// What a symbology family hands back: the drawing for a file and the module text for --pattern.
+struct RenderedSymbol {
+    SymbolDrawing drawing;
+    std::string pattern;
+};
+
+constexpr int kQuietModules = 10;
+
+double parsePositive(const QString& option, const QString& value) {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !(v > 0) || !std::isfinite(v))
+        fail(kExitError, option.toStdString() + " needs a positive number, not '" + value.toStdString() + "'");
+    return v;
+}
+
+BarcodeOptions parseOptions(const QStringList& args) {
+    BarcodeOptions o;
+    bool haveType = false, haveData = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size())
+                fail(kExitError, a.toStdString() + " needs a value");
+            return args[++i];
+        };
+        if (a == QLatin1String("--type")) {
+            const QString name = value();
+            const auto t = symbologyFromMarkupName(name.toStdString());
+            if (!t)
+                fail(kExitError, "unknown symbology '" + name.toStdString() +
+                                     "' (one of UPCA, UPCE, EAN8, EAN13, INTER25, CODEBAR, CODE11, CODE39, CODE93, "
+                                     "CODE128, PDF417, MAXICODE)");
+            o.type = *t;
+            haveType = true;
+        } else if (a == QLatin1String("--data")) {
+            o.data = markup::ToStoredText(value());
+            haveData = true;
+        } else if (a == QLatin1String("--addon")) {
+            o.addOn = markup::ToStoredText(value());
+        } else if (a == QLatin1String("--no-check-char")) {
+            o.addCheckChar = false;
+        } else if (a == QLatin1String("--show-code")) {
+            const QString v = value().toLower();
+            if (v == QLatin1String("left"))
+                o.showCode = csLeft;
+            else if (v == QLatin1String("center"))
+                o.showCode = csCenter;
+            else if (v == QLatin1String("right"))
+                o.showCode = csRight;
+            else if (v == QLatin1String("none"))
+                o.showCode = csNone;
+            else
+                fail(kExitError, "--show-code takes left, center, right or none, not '" + v.toStdString() + "'");
+        } else if (a == QLatin1String("--module")) {
+            o.module = parsePositive(a, value());
+        } else if (a == QLatin1String("--height")) {
+            o.height = parsePositive(a, value());
+        } else if (a == QLatin1String("--dpi")) {
+            const QString v = value();
+            bool ok = false;
+            o.dpi = v.toInt(&ok);
+            if (!ok || o.dpi < 10 || o.dpi > 4800)
+                fail(kExitError, "--dpi takes a whole number from 10 to 4800, not '" + v.toStdString() + "'");
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            o.output = value();
+        } else if (a == QLatin1String("--pattern")) {
+            o.pattern = true;
+        } else {
+            fail(kExitError, "unknown option '" + a.toStdString() + "' (see --help)");
+        }
+    }
+    if (!haveType)
+        fail(kExitError, "--type is required (see --help)");
+    if (!haveData)
+        fail(kExitError, "--data is required (see --help)");
+    if (o.pattern == !o.output.isEmpty())
+        fail(kExitError, "give either -o OUT.png|OUT.svg|OUT.pdf or --pattern");
+    return o;
+}
+
+[[noreturn]] void invalidData(const std::string& what, ValidationResult r) {
+    fail(kExitInvalidData, "invalid " + what + ": " + std::string(ValidationResultText(r)) + " (result " +
+                               std::to_string(static_cast<int>(r)) + ")");
+}
+
+// ---- linear symbologies -------------------------------------------------------------------
+
+RenderedSymbol renderLinear(const BarcodeOptions& o) {
+    const std::string name = SymbologyName(o.type);
+    const ValidationResult r = IsValidBarcodeText(o.type, o.data);
+    if (r != vrValid)
+        invalidData("data for " + name, r);
+    if (o.addOn) {
+        if (!symbologyInfo(o.type).supportsAddOn)
+            fail(kExitError, "--addon applies to UPCA, UPCE, EAN8 and EAN13 only");
+        for (char c : *o.addOn)
+            if (c < '0' || c > '9')
+                invalidData("add-on", vrBadCharacter);
+        if (o.addOn->size() != 2 && o.addOn->size() != 5)
+            invalidData("add-on (2 or 5 digits)", vrBadLength);
+    }
+
+    auto bc = std::make_shared<TStBarCode>();
+    bc->BeginLoad();
+    bc->SetBarCodeType(o.type);
+    bc->SetCode(o.data);
+    bc->SetSupplementalCode(o.addOn.value_or(std::string()));
+    bc->SetAddCheckChar(o.addCheckChar);
+    bc->SetShowCodeAlign(o.showCode);
+    bc->SetBarWidth(o.module);
+    bc->EndLoad(); // encoding errors propagate to the caller
+    if (bc->Elements().Count() == 0)
+        fail(kExitError, "nothing to draw for data '" + o.data + "'");
+
+    RenderedSymbol s;
+    s.pattern = bc->ModulePattern();
+    const double quiet = kQuietModules * bc->BarWidth();
+    const double symbolWidth = bc->GetSymbolWidth();
+    s.drawing.width = symbolWidth + 2 * quiet;
+    s.drawing.height = o.height + 2 * quiet;
+    const float height = static_cast<float>(o.height);
+    s.drawing.paint = [bc, quiet, symbolWidth, height](QPainter& painter) {
+        bc->SetDrawingSurface(&painter, 0xFF000000);
+        bc->PaintToRect(static_cast<float>(quiet), static_cast<float>(quiet), static_cast<float>(symbolWidth),
+                        height);
+        bc->SetDrawingSurface(nullptr, 0xFF000000);
+    };
+    return s;
+}
+
+// ---- two-dimensional symbologies ----------------------------------------------------------
+
+// PDF417 and MaxiCode plug in here: build the component from the options, validate, and return its
+// drawing (quiet zone included) and its module rows for --pattern.
+RenderedSymbol renderTwoDimensional(const BarcodeOptions& o) {
+    fail(kExitError, SymbologyName(o.type) + " output is not available in this build yet");
+}
+
+} // namespace
+
+const char* BarcodeCommandHelp() {
+    return "Usage: quillmark-batch barcode --type NAME --data TEXT [options] (-o OUT | --pattern)\n"
+           "\n"
+           "Draws one barcode exactly as a label draws it.\n"
+           "\n"
+           "  --type NAME         symbology: UPCA, UPCE, EAN8, EAN13, INTER25, CODEBAR, CODE11,\n"
+           "                      CODE39, CODE93, CODE128, PDF417, MAXICODE (any letter case)\n"
+           "  --data TEXT         the data, UTF-8; stored as Windows-1252 text ('?' for other\n"
+           "                      characters). Code 128 special characters: U+00C1 to U+00C4 are\n"
+           "                      FNC1 to FNC4, U+20AC is NUL of subset A\n"
+           "  --addon DIGITS      EAN/UPC add-on of 2 or 5 digits\n"
+           "  --no-check-char     no optional check character (Interleaved 2 of 5, Code 11,\n"
+           "                      Code 39, Code 93; the others always carry theirs)\n"
+           "  --show-code STYLE   human-readable text: left, center (default), right or none\n"
+           "  --module INCHES     width of the narrowest bar (default 0.012)\n"
+           "  --height INCHES     height of bars and text (default 0.75)\n"
+           "  --dpi N             PNG resolution (default 300); PNG bars are whole pixels, so the\n"
+           "                      module is rounded to whole pixels (at least one)\n"
+           "  -o, --output FILE   write FILE; its extension chooses PNG, SVG or PDF. A white quiet\n"
+           "                      zone of 10 modules surrounds the symbol\n"
+           "  --pattern           print the modules left to right as 1 (bar) and 0 (space),\n"
+           "                      add-on gap and add-on included\n"
+           "  --help              this text\n"
+           "\n"
+           "Exit status: 0 done; 2 the data cannot be encoded (bad length, bad character or bad\n"
+           "check character); 1 any other error.\n";
+}
+
+int RunBarcodeCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << BarcodeCommandHelp();
+        return kExitOk;
+    }
+    try {
+        BarcodeOptions o = parseOptions(args);
+        OutputFormat format = OutputFormat::Png;
+        if (!o.pattern && !OutputFormatOf(o.output, format))
+            fail(kExitError, "the output file must end in .png, .svg or .pdf");
+        // Raster bars must be whole pixels, or bars of one width would come out unequal.
+        if (!o.pattern && format == OutputFormat::Png)
+            o.module = std::max(1L, std::lround(o.module * o.dpi)) / static_cast<double>(o.dpi);
+
+        const RenderedSymbol s = symbologyInfo(o.type).linear ? renderLinear(o) : renderTwoDimensional(o);
+        if (o.pattern) {
+            out << s.pattern << '\n';
+            return kExitOk;
+        }
+        const QString problem = WriteSymbol(s.drawing, o.output, format, o.dpi);
+        if (!problem.isEmpty())
+            fail(kExitError, problem.toStdString());
+        return kExitOk;
+    } catch (const CommandError& e) {
+        err << "quillmark-batch: " << e.message << '\n';
+        return e.status;
+    } catch (const E1DBarcodeError& e) {
+        err << "quillmark-batch: invalid data: " << ValidationResultText(vrBadCharacter) << " (" << e.what() << ")\n";
+        return kExitInvalidData;
+    } catch (const std::out_of_range&) {
+        err << "quillmark-batch: the data is too long for the symbology (more than 255 symbol characters)\n";
+        return kExitError;
+    } catch (const std::exception& e) {
+        err << "quillmark-batch: " << e.what() << '\n';
+        return kExitError;
+    }
+}
+
+} // namespace quill::cli
