@@ -48,7 +48,9 @@ void TXMLNode::SetName(std::string name) {
 }
 
 void TXMLNode::SetText(std::string text) {
-    m_cdata = text.find_first_of("<>") != std::string::npos;
+    // Two memchr passes: find_first_of tests each character against the set one by one, which
+    // dominates parsing when the text is megabytes of picture hex.
+    m_cdata = std::memchr(text.data(), '<', text.size()) || std::memchr(text.data(), '>', text.size());
     m_text = std::move(text);
 }
 
@@ -296,34 +298,52 @@ void TXMLParser::Parse(std::string_view text) {
 
 namespace {
 
-void appendStartTag(std::string& out, const TXMLNode& n, int level) {
+// The writer runs twice over the tree: once with a counting sink to size the buffer exactly,
+// once to fill it. One allocation of the final size keeps a 10 MB picture stream from going
+// through a chain of growing buffers, each of them fresh pages for the kernel to fault in.
+struct CountingSink {
+    std::size_t size = 0;
+    void append(std::string_view s) { size += s.size(); }
+    void append(std::size_t n, char) { size += n; }
+};
+
+struct StringSink {
+    std::string& out;
+    void append(std::string_view s) { out.append(s); }
+    void append(std::size_t n, char c) { out.append(n, c); }
+};
+
+template <class Sink>
+void appendStartTag(Sink& out, const TXMLNode& n, int level) {
     out.append(static_cast<std::size_t>(level) * 2, ' ');
-    out += '<';
-    out += n.Name();
+    out.append("<");
+    out.append(n.Name());
     for (int i = 0; i < n.AttributeCount(); ++i) {
         const auto& a = n.AttributeAt(i);
-        const char q = a.Value.find('\'') == std::string::npos ? '\'' : '"';
-        out += ' ';
-        out += a.Name;
-        out += '=';
-        out += q;
-        out += a.Value;
-        out += q;
+        const std::string_view q = a.Value.find('\'') == std::string::npos ? "'" : "\"";
+        out.append(" ");
+        out.append(a.Name);
+        out.append("=");
+        out.append(q);
+        out.append(a.Value);
+        out.append(q);
     }
 }
 
-void appendText(std::string& out, const TXMLNode& n) {
+template <class Sink>
+void appendText(Sink& out, const TXMLNode& n) {
     if (n.IsCData()) {
-        out += "<![CDATA[";
-        out += n.Text();
-        out += "]]>";
+        out.append("<![CDATA[");
+        out.append(n.Text());
+        out.append("]]>");
     } else {
-        out += n.Text();
+        out.append(n.Text());
     }
 }
 
 // Writes `root` and its subtree with an explicit stack, so depth costs heap, not stack.
-void writeTree(std::string& out, const TXMLNode& root) {
+template <class Sink>
+void writeTree(Sink& out, const TXMLNode& root) {
     struct Frame {
         const TXMLNode* node;
         int level;
@@ -334,17 +354,17 @@ void writeTree(std::string& out, const TXMLNode& root) {
         appendStartTag(out, n, level);
         if (n.ChildCount() == 0) {
             if (n.Text().empty()) {
-                out += "/>";
+                out.append("/>");
             } else {
-                out += '>';
+                out.append(">");
                 appendText(out, n);
-                out += "</";
-                out += n.Name();
-                out += '>';
+                out.append("</");
+                out.append(n.Name());
+                out.append(">");
             }
             return;
         }
-        out += '>';
+        out.append(">");
         appendText(out, n);
         stack.push_back({&n, level, 0});
     };
@@ -354,31 +374,37 @@ void writeTree(std::string& out, const TXMLNode& root) {
         if (f.next < f.node->ChildCount()) {
             const TXMLNode& child = *f.node->ChildAt(f.next++);
             const int level = f.level + 1;
-            out += "\r\n";
+            out.append("\r\n");
             begin(child, level); // may invalidate f
             continue;
         }
-        out += "\r\n";
+        out.append("\r\n");
         out.append(static_cast<std::size_t>(f.level) * 2, ' ');
-        out += "</";
-        out += f.node->Name();
-        out += '>';
+        out.append("</");
+        out.append(f.node->Name());
+        out.append(">");
         stack.pop_back();
     }
+}
+
+void writeTreeSized(std::string& out, const TXMLNode& root) {
+    CountingSink counter;
+    writeTree(counter, root);
+    out.reserve(out.size() + counter.size);
+    StringSink sink{out};
+    writeTree(sink, root);
 }
 
 } // namespace
 
 std::string TXMLParser::ToText() const {
     std::string out;
-    out.reserve(65536);
-    writeTree(out, *this);
+    writeTreeSized(out, *this);
     return out;
 }
 
 std::string TXMLParser::NodeToText(const TXMLNode& node) const {
     std::string out;
-    out.reserve(65536);
     if (!node.Parent()) {
         const std::string* version = m_declaration->FindAttribute("version");
         const std::string* encoding = m_declaration->FindAttribute("encoding");
@@ -388,7 +414,7 @@ std::string TXMLParser::NodeToText(const TXMLNode& node) const {
         out += encoding ? *encoding : std::string("ISO-8859-1");
         out += "' ?>\r\n";
     }
-    writeTree(out, node);
+    writeTreeSized(out, node);
     return out;
 }
 
