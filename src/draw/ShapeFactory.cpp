@@ -1,4 +1,4 @@
-#include "draw/BasicShapes.h"
+#include "draw/DataBoundShapes.h"
 
 namespace quill::draw {
 
@@ -39,6 +39,8 @@ std::unique_ptr<TBaseShape> CreateShapeFromMarkup(const std::string& markupText,
     case skRectangle: return CreateShape<TRectangle>(markupText, canvas);
     case skSquarePolygon: return CreateShape<TSquarePolygon>(markupText, canvas);
     case skEllipse: return CreateShape<TEllipse>(markupText, canvas);
+    case skPicture: return CreateShape<TxPicture>(markupText, canvas);
+    case skText: return CreateShape<TText>(markupText, canvas);
     default: return nullptr;
     }
 }

@@ -1,0 +1,288 @@
+#include "draw/DataBoundShapes.h"
+
+#include "data/DateTimeFunctions.h"
+#include "markup/StoredText.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace quill::draw {
+
+using markup::FromStoredText;
+using markup::IntToText;
+using markup::ToStoredText;
+using markup::TXMLNode;
+
+namespace {
+
+double viewScale(const TBaseCanvas* c) { return c ? c->ViewScale : 1.0; }
+bool printing(const TBaseCanvas* c) { return c && c->Printing; }
+
+QBrush fillBrush(TDrawSurface& s, std::uint8_t mode, std::uint8_t alpha, std::uint32_t color) {
+    if (mode < 2)
+        return QBrush(ArgbColor(alpha, color));
+    if (mode <= 54)
+        return s.HatchBrush(mode - 2, ArgbColor(alpha, color), Qt::white);
+    return QBrush(Qt::NoBrush);
+}
+
+} // namespace
+
+// ---- TDataBindRectShape ----------------------------------------------------------------------
+
+void TDataBindRectShape::WriteMarkup() {
+    TRectangle::WriteMarkup();
+    TXMLNode* d = Markup->AddChild("DataProperty");
+    d->AddAttribute("DataValue", ToStoredText(DataValue));
+    d->AddAttribute("DataExpression", ToStoredText(DataExpression));
+    d->AddAttribute("DataOrigin", IntToText(DataOrigin));
+}
+
+void TDataBindRectShape::ReadMarkup() {
+    TRectangle::ReadMarkup();
+    ReadDataProperty();
+}
+
+void TDataBindRectShape::ReadDataProperty() {
+    if (const TXMLNode* d = Markup ? Markup->FindChild("DataProperty") : nullptr) {
+        if (const std::string* v = d->FindAttribute("DataValue"))
+            SetDataValue(FromStoredText(*v));
+        if (const std::string* v = d->FindAttribute("DataExpression"))
+            SetDataExpression(FromStoredText(*v));
+        if (const std::string* v = d->FindAttribute("DataOrigin"))
+            SetDataOrigin(markup::TextToByte(*v));
+    }
+    // A date or time shows the moment the label was opened, not the one it was saved.
+    if (DataOrigin == doDateTime && !DataExpression.isEmpty())
+        SetDataValue(data::EvaluateFunction(DataExpression));
+}
+
+void TDataBindRectShape::SetDataExpression(const QString& expression) {
+    if (expression != DataExpression)
+        DataExpression = expression;
+}
+
+void TDataBindRectShape::SetDataOrigin(std::uint8_t origin) {
+    if (origin != DataOrigin)
+        DataOrigin = origin;
+}
+
+void TDataBindRectShape::SetDataValue(const QString& value) {
+    if (value != DataValue)
+        DataValue = value;
+}
+
+// ---- TText -----------------------------------------------------------------------------------
+
+void TText::ReleaseResources() {
+    TDataBindRectShape::ReleaseResources();
+    Font = TShapeFont();
+}
+
+void TText::Paint(QPainter& device) {
+    {
+        TDrawSurface s(device);
+        BeginShapePaint(s);
+        const QRectF r = Bounds;
+        const QBrush brush = fillBrush(s, BrushMode, BrushAlpha, BrushColor);
+        const QFont font = MakeFont(Font.Name, Font.Size, Font.Style);
+        if (DrawStyle == 0) {
+            // The font size does not matter here: the outlines are stretched to the rectangle.
+            QPainterPath path;
+            AddString(path, DataValue, font, 1.0 / 12.0, QPointF(0, 0));
+            QRectF b = path.boundingRect();
+            if (b.width() != 0 && b.height() != 0) {
+                path = QTransform::fromScale(r.width() / b.width(), r.height() / b.height()).map(path);
+                b = path.boundingRect();
+                path.translate(r.x() - b.x(), r.y() - b.y());
+                if (Shadow)
+                    s.FillPath(QBrush(ArgbColor(100, BrushColor)), path.translated(1.0 / 36.0, 1.0 / 36.0));
+                if (brush.style() != Qt::NoBrush)
+                    s.FillPath(brush, path);
+                s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * viewScale(Canvas), PenMode),
+                           path);
+            }
+        } else if (brush.style() != Qt::NoBrush) {
+            s.DrawString(DataValue, font, ArgbColor(BrushAlpha, BrushColor), r, static_cast<TStringAlign>(HAlignment),
+                         static_cast<TStringAlign>(VAlignment), false);
+        }
+        s.EndContainer();
+    }
+    if ((Selected || Focused) && !printing(Canvas))
+        DrawHandles(device);
+}
+
+void TText::WriteMarkup() {
+    TDataBindRectShape::WriteMarkup();
+    Markup->SetName("Text");
+    TXMLNode* t = Markup->AddChild("TextProperty");
+    t->AddAttribute("DrawStyle", IntToText(DrawStyle));
+    t->AddAttribute("HAlignment", IntToText(HAlignment));
+    t->AddAttribute("VAlignment", IntToText(VAlignment));
+    t->AddAttribute("FontName", ToStoredText(Font.Name));
+    t->AddAttribute("FontSize", IntToText(Font.Size));
+    t->AddAttribute("FontStyle", markup::FontStyleToText(Font.Style));
+    t->AddAttribute("FontCharset", IntToText(Font.Charset));
+}
+
+void TText::ReadMarkup() {
+    TDataBindRectShape::ReadMarkup();
+    const TXMLNode* t = Markup ? Markup->FindChild("TextProperty") : nullptr;
+    if (!t)
+        return;
+    if (const std::string* v = t->FindAttribute("DrawStyle"))
+        DrawStyle = markup::TextToByte(*v);
+    if (const std::string* v = t->FindAttribute("HAlignment"))
+        HAlignment = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("VAlignment"))
+        VAlignment = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("FontName"))
+        Font.Name = FromStoredText(*v);
+    if (const std::string* v = t->FindAttribute("FontSize"))
+        Font.Size = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("FontStyle"))
+        Font.Style = markup::TextToFontStyle(*v);
+    if (const std::string* v = t->FindAttribute("FontCharset"))
+        Font.Charset = markup::TextToByte(*v);
+}
+
+void TText::SetDataValue(const QString& value) {
+    TDataBindRectShape::SetDataValue(value);
+    if (Canvas && !Canvas->Printing)
+        Canvas->Repaint();
+}
+
+void TText::SetShadow(bool shadow) {
+    if (shadow == Shadow)
+        return;
+    Shadow = shadow;
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+void TText::SetDrawStyle(std::uint8_t style) {
+    if (style == DrawStyle)
+        return;
+    DrawStyle = style;
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+void TText::SetHAlignment(int alignment) {
+    if (alignment == HAlignment)
+        return;
+    HAlignment = alignment;
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+void TText::SetVAlignment(int alignment) {
+    if (alignment == VAlignment)
+        return;
+    VAlignment = alignment;
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+void TText::SetFont(const TShapeFont& font) {
+    Font = font;
+    Changed();
+}
+
+// ---- TxPicture -------------------------------------------------------------------------------
+
+const QByteArray& TxPicture::DefaultPicture() {
+    static const QByteArray bytes = [] {
+        QFile f(QStringLiteral(":/quill/pictures/landscape.jpg"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    return bytes;
+}
+
+TxPicture::TxPicture(TBaseCanvas* canvas) : TDataBindRectShape(canvas) { SetPictureData(DefaultPicture()); }
+
+void TxPicture::SetPictureData(const QByteArray& bytes) {
+    m_data = bytes;
+    m_image = DecodeImage(m_data);
+}
+
+void TxPicture::ReleaseResources() {
+    TDataBindRectShape::ReleaseResources();
+    m_image = QImage();
+}
+
+void TxPicture::Paint(QPainter& device) {
+    {
+        TDrawSurface s(device);
+        BeginShapePaint(s);
+        s.SetSmoothing(false);
+        if (!m_image.isNull()) {
+            // Pixels of exactly the top-left pixel's colour are see-through while Transparent.
+            const QColor key = m_image.pixelColor(0, 0);
+            s.DrawImage(m_image, Bounds, QRectF(), Transparent ? &key : nullptr);
+        }
+        s.EndContainer();
+    }
+    if ((Selected || Focused) && !printing(Canvas))
+        DrawHandles(device);
+}
+
+void TxPicture::WriteMarkup() {
+    TDataBindRectShape::WriteMarkup();
+    Markup->SetName("Picture");
+    TXMLNode* p = Markup->AddChild("PictureProperty");
+    p->AddAttribute("Transparent", markup::BoolToText(Transparent));
+    if (!m_data.isEmpty())
+        p->SetText(markup::BytesToHex(std::string_view(m_data.constData(), static_cast<std::size_t>(m_data.size()))));
+}
+
+void TxPicture::ReadMarkup() {
+    TDataBindRectShape::ReadMarkup();
+    if (const TXMLNode* p = Markup ? Markup->FindChild("PictureProperty") : nullptr) {
+        if (const std::string* v = p->FindAttribute("Transparent"))
+            Transparent = markup::TextToBool(*v);
+        std::string_view hex = p->Text();
+        while (!hex.empty() && static_cast<unsigned char>(hex.front()) <= ' ')
+            hex.remove_prefix(1);
+        while (!hex.empty() && static_cast<unsigned char>(hex.back()) <= ' ')
+            hex.remove_suffix(1);
+        if (!hex.empty()) {
+            const std::string bytes = markup::HexToBytes(hex);
+            SetPictureData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+        }
+    }
+    // The hex text would double the picture in memory; WriteMarkup rebuilds it from the data.
+    Markup->RemoveChildren();
+}
+
+void TxPicture::SetDataExpression(const QString& expression) { DataExpression = expression; }
+
+void TxPicture::SetDataOrigin(std::uint8_t origin) { DataOrigin = origin; }
+
+void TxPicture::SetDataValue(const QString& value) {
+    if (value == DataValue)
+        return;
+    if (value.trimmed().isEmpty() || !QFileInfo(value).isFile())
+        return;
+    DataValue = value;
+    struct ClearValue {
+        QString& v;
+        ~ClearValue() { v.clear(); }
+    } clearAfter{DataValue};
+    QFile f(value);
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\": %2").arg(value, f.errorString()).toStdString());
+    SetPictureData(f.readAll());
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+void TxPicture::SetTransparent(bool transparent) {
+    if (transparent == Transparent)
+        return;
+    Transparent = transparent;
+    if (Canvas)
+        Canvas->Repaint();
+}
+
+} // namespace quill::draw
