@@ -229,7 +229,7 @@ void TBaseInfo::SaveProject(const QString& fileName) {
 
 bool TBaseInfo::OpenProject(const QString& fileName) {
     m_lastMessage.clear();
-    TFileLock lock(fileName, LockTimeoutMs, false);
+    TFileLock lock(fileName, LockTimeoutMs);
     if (!IsStorageFile(fileName)) {
         Refuse(QStringLiteral("Unknown file format!"));
         return false;

@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/file.h>
+#include <thread>
 #include <unistd.h>
 
 namespace quill::project {
@@ -49,39 +53,40 @@ void syncFolder(const QString& folder) {
 
 // ---------------------------------------------------------------------------------------------
 
-QString TFileLock::LockFileName(const QString& fileName) { return resolvedTarget(fileName) + QStringLiteral(".lock"); }
-
-TFileLock::TFileLock(const QString& fileName, int timeoutMs, bool forWriting)
-    : m_lock(std::make_unique<QLockFile>(LockFileName(fileName))) {
-    // The holder's process id decides staleness, never the lock's age: a long save must not
-    // lose its lock.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(timeoutMs)) return;
-    switch (m_lock->error()) {
-    case QLockFile::LockFailedError:
-        throw EFileLocked(QStringLiteral("The file %1 is in use by another program. Try again when it is closed.")
-                              .arg(quoted(fileName))
-                              .toStdString());
-    case QLockFile::PermissionError:
-        if (!forWriting) {
-            m_lock.reset();
-            return;
-        }
-        throw EFileLocked(
-            QStringLiteral("The folder of %1 cannot be written to.").arg(quoted(fileName)).toStdString());
-    default:
-        throw EFileLocked(QStringLiteral("The file %1 cannot be locked.").arg(quoted(fileName)).toStdString());
+TFileLock::TFileLock(const QString& fileName, int timeoutMs) {
+    const QByteArray native = QFile::encodeName(resolvedTarget(fileName));
+    // Non-blocking open: a pipe with the name must not hang us; only regular files are locked.
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int code = errno;
+        if (code == EINTR) continue;
+        if ((code != EWOULDBLOCK && code != EAGAIN) || std::chrono::steady_clock::now() >= deadline) {
+            ::close(fd);
+            if (code != EWOULDBLOCK && code != EAGAIN) return; // a file system without locks
+            throw EFileLocked(QStringLiteral("The file %1 is in use by another program. Try again when it is closed.")
+                                  .arg(quoted(fileName))
+                                  .toStdString());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    m_fd = fd;
 }
 
-TFileLock::~TFileLock() = default; // QLockFile unlocks and removes the lock file
-
-bool TFileLock::IsLocked() const { return m_lock && m_lock->isLocked(); }
+TFileLock::~TFileLock() {
+    if (m_fd >= 0) ::close(m_fd); // closing the descriptor lets go of the lock
+}
 
 // ---------------------------------------------------------------------------------------------
 
 TSafeSave::TSafeSave(const QString& fileName, int lockTimeoutMs)
-    : m_fileName(resolvedTarget(fileName)), m_lock(fileName, lockTimeoutMs, true) {
+    : m_fileName(resolvedTarget(fileName)), m_lock(fileName, lockTimeoutMs) {
     const QFileInfo target(m_fileName);
     if (target.exists() && target.isDir())
         saveFail(QStringLiteral("Cannot save as %1: it is a folder.").arg(quoted(fileName)));

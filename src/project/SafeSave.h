@@ -2,9 +2,7 @@
 // Saving without ever destroying the previous file, and keeping two running copies of the
 // program from working on the same file at once.
 
-#include <QLockFile>
 #include <QString>
-#include <memory>
 #include <stdexcept>
 
 namespace quill::project {
@@ -21,23 +19,22 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Advisory lock on a file, held while the file is read or written. The lock is the file
-// "<name>.lock" beside it (QLockFile: it carries the holder's process id, so a lock left behind by
-// a crashed program is taken over). Within `timeoutMs` milliseconds the lock must be free, else
-// EFileLocked. In a folder where no lock file can be made (read-only media) reading goes on
-// without a lock; `forWriting` turns that case into an error as well.
+// Advisory lock (flock, exclusive) on an existing file, held while the file is read or written.
+// Saving never writes into the file itself (it renames a complete new file over it), so the lock
+// is about order, not bytes: while one program reads or saves a file, another one waits up to
+// `timeoutMs` milliseconds and then gets EFileLocked. A file that does not exist yet has nothing
+// to lock; a crashed holder's lock goes away with its process.
 class TFileLock {
 public:
-    TFileLock(const QString& fileName, int timeoutMs, bool forWriting);
+    TFileLock(const QString& fileName, int timeoutMs);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
 
-    bool IsLocked() const;
-    static QString LockFileName(const QString& fileName);
+    bool IsLocked() const { return m_fd >= 0; }
 
 private:
-    std::unique_ptr<QLockFile> m_lock;
+    int m_fd = -1;
 };
 
 // One save of `fileName`: the content goes to TempFileName() (a new file in the same folder),

@@ -427,7 +427,7 @@ void writeTree(GsfOutfile* dir, const MemNode& node, const QString& path) {
     }
 }
 
-// Writes the whole tree to `path`, replacing its content; flushed to the disk before returning.
+// Writes the whole tree to `path`, replacing its content.
 void writeFile(const WrittenFile& file) {
     initGsf();
     const QByteArray native = QFile::encodeName(file.path);
@@ -457,7 +457,9 @@ void writeFile(const WrittenFile& file) {
                           err && err->message ? QString::fromUtf8(err->message) : errnoText(errno ? errno : EIO)));
         }
     }
-    if (std::fflush(f) != 0 || ::fsync(fileno(f)) != 0)
+    // Durability is the saver's business (it syncs before renaming); here the bytes only have
+    // to leave our buffers, so that a full disk is reported now.
+    if (std::fflush(f) != 0)
         fail(QStringLiteral("Cannot write the file %1: %2").arg(quoted(file.path), errnoText(errno)));
     closer.f = nullptr;
     if (std::fclose(f) != 0) fail(QStringLiteral("Cannot write the file %1: %2").arg(quoted(file.path), errnoText(errno)));
@@ -647,14 +649,16 @@ std::string TStgStream::ReadAllBytes() {
     std::string out;
     if (!HasHandle()) return out;
     Seek(0, TSeekOrigin::soBeginning);
-    // The size is bounded by the file's size (checked on open), so reserving it is safe.
-    out.reserve(static_cast<std::size_t>(Size()));
-    char buffer[1 << 16];
-    for (;;) {
-        const std::int64_t n = Read(buffer, sizeof buffer);
+    // The size is bounded by the file's size (checked on open), so the buffer is made at once
+    // and filled in large reads, which the library serves straight from the file.
+    out.resize(static_cast<std::size_t>(Size()));
+    std::size_t at = 0;
+    while (at < out.size()) {
+        const std::int64_t n = Read(out.data() + at, static_cast<std::int64_t>(std::min<std::size_t>(out.size() - at, std::size_t{1} << 24)));
         if (n <= 0) break;
-        out.append(buffer, static_cast<std::size_t>(n));
+        at += static_cast<std::size_t>(n);
     }
+    out.resize(at);
     return out;
 }
 

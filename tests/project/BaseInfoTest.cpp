@@ -130,7 +130,9 @@ TEST(ProjectHeader, ReadHeaderTakesNamesAndModeAndEmptiesMissingAttributes) {
         EXPECT_EQ(info.CanvasFile, c.canvasFile);
         EXPECT_EQ(info.DataPath, c.dataPath);
         EXPECT_EQ(info.OwnGridDataFrom, c.mode);
-        if (c.mode == 1 && c.conStr) EXPECT_EQ(info.ConnectionString, QString::fromUtf8(c.conStr));
+        if (c.mode == 1 && c.conStr) {
+            EXPECT_EQ(info.ConnectionString, QString::fromUtf8(c.conStr));
+        }
         // The data streams are always read under their own names.
         EXPECT_EQ(info.DataFile, QStringLiteral("DataFile.dat"));
         EXPECT_EQ(info.ConStrFile, QStringLiteral("ConStr.dat"));
@@ -484,7 +486,7 @@ TEST(ProjectSave, ALockedFileIsNeitherWrittenNorRead) {
     p.info.SaveProject(path);
     const std::string before = ReadFileBytes(path);
     {
-        TFileLock other(path, 0, true); // another program working on the file
+        TFileLock other(path, 0); // another program working on the file
         Project q;
         q.canvas.Text = "changed";
         EXPECT_THROW(q.info.SaveProject(path), EFileLocked);
@@ -501,7 +503,7 @@ TEST(ProjectSave, ALockedFileIsNeitherWrittenNorRead) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        TFileLock held(path, 0, true);
+        TFileLock held(path, 0);
         char c = 'x';
         (void)!write(ready[1], &c, 1);
         usleep(2000 * 1000);
