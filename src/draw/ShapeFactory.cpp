@@ -1,4 +1,4 @@
-#include "draw/DataBoundShapes.h"
+#include "draw/BarcodeShape.h"
 
 namespace quill::draw {
 
@@ -41,6 +41,7 @@ std::unique_ptr<TBaseShape> CreateShapeFromMarkup(const std::string& markupText,
     case skEllipse: return CreateShape<TEllipse>(markupText, canvas);
     case skPicture: return CreateShape<TxPicture>(markupText, canvas);
     case skText: return CreateShape<TText>(markupText, canvas);
+    case skBarcode: return CreateShape<TxBarcode>(markupText, canvas);
     default: return nullptr;
     }
 }
