@@ -4,10 +4,10 @@
 // The model mirrors the grid the user sees: row 0 is the header row (cell (c, 0) names data column
 // c) and column 0 is the fixed number column, which holds no data. Data cells are (c, r) with
 // 1 <= c < ColCount() and 1 <= r < RowCount(), so every interface here counts rows and columns
-// from 1. Cells are stored column by column as UTF-8, which keeps a million-row import to one
-// small string per cell (short texts need no allocation at all).
+// from 1. Cells are stored column by column as UTF-8 (see TCellColumn).
 
 #include "barcode/Symbology.h"
+#include "data/CellColumn.h"
 
 #include <QObject>
 #include <QString>
@@ -32,7 +32,7 @@ struct TGridData {
     static constexpr int kFixedColWidth = 60;
     static constexpr int kDataColWidth = 64;
 
-    std::vector<std::vector<std::string>> Cells; // Cells[col][row], UTF-8
+    std::vector<TCellColumn> Cells; // Cells[col][row], UTF-8
     std::vector<int> ColWidths;
 
     int ColCount() const { return static_cast<int>(Cells.size()); }
