@@ -203,6 +203,9 @@ public:
     void SetDrawingSurface(QPainter* painter, std::uint32_t brushArgb);
     // Draws bars and text into (left, top, width, height), inches; no background.
     void PaintToRect(float left, float top, float width, float height);
+    // What PaintToRect would cover, with the real font: the EAN/UPC digits stand outside the
+    // symbol, so a picture of the symbol alone needs room for them. Inches, as a rectangle.
+    TStBarLayout::Rect PaintedBounds(float left, float top, float width, float height) const;
 
     // The symbol's modules left to right as '1' (bar) and '0' (space), add-on included.
     std::string ModulePattern() const;
