@@ -1,5 +1,6 @@
 #include "data/Datasheet.h"
 
+#include "barcode/Barcode1D.h"
 #include "markup/StoredText.h"
 
 #include <QFileInfo>
@@ -195,16 +196,14 @@ void TDatasheet::BuildPrintList() {
     m_printList = std::move(list);
 }
 
-int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName,
-                                 const TBarcodeTextValidator& isValidBarcodeText) const {
+int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const {
     const int col = FindColumn(columnName);
-    if (col < 0 || !barcode::symbologyInfo(symbology).linear || !isValidBarcodeText)
+    if (col < 0 || !barcode::symbologyInfo(symbology).linear)
         return -1;
-    constexpr int kBadCharacter = 2;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
-        if (isValidBarcodeText(symbology, std::string(trimBlanks(column[static_cast<std::size_t>(r)]))) ==
-            kBadCharacter)
+        if (barcode::IsValidBarcodeText(symbology, trimBlanks(column[static_cast<std::size_t>(r)])) ==
+            barcode::vrBadCharacter)
             return r;
     return -1;
 }
