@@ -538,3 +538,22 @@ TEST(ProjectFile, SavingWithoutPartsWritesOnlyTheHeader) {
     auto root = OpenStorageFile(folder + QStringLiteral("/bare.qvx"));
     EXPECT_EQ(root->ElementNames(), QStringList{QStringLiteral("BaseInfo.dat")});
 }
+
+TEST(ProjectSave, SavingThroughALinkReplacesTheFileAndKeepsItsPermissions) {
+    const QString folder = TestFolder();
+    const QString real = folder + QStringLiteral("/real.qvx");
+    const QString link = folder + QStringLiteral("/link.qvx");
+    Project p;
+    p.info.SaveProject(real);
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(real, link));
+
+    p.canvas.Text = "second version";
+    p.info.SaveProject(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(real),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+    Project q;
+    ASSERT_TRUE(q.info.OpenProject(real));
+    EXPECT_EQ(q.canvas.Loaded, "second version");
+}
