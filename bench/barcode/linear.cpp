@@ -18,8 +18,8 @@ namespace {
 struct Sample {
     const char* name;
     TStBarCodeType type;
-    const char* data;     // our code text
-    const char* addOn;    // EAN/UPC add-on
+    const char* data;  // our code text
+    const char* addOn; // EAN/UPC add-on
     int zintSymbology;
     const char* zintData; // the same symbol in zint's input form
     int zintOption2;      // zint's check-digit switch where it has one

@@ -5,15 +5,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 
 namespace quill::barcode {
 
 // ---- element list -------------------------------------------------------------------------
 
 void TStBarCodeInfo::AddModules(std::string_view pattern, TStBarKindSet kind) {
-    const auto spaceKind =
-        static_cast<TStBarKindSet>((kind & ~(ekBar | ekAddOnBar | 8)) | ekSpace);
+    const auto spaceKind = static_cast<TStBarKindSet>((kind & ~(ekBar | ekAddOnBar | 8)) | ekSpace);
     TStBarData* out = Extend(pattern.size());
     for (char c : pattern) {
         if (c == '0')
@@ -53,8 +51,7 @@ std::string_view ValidationResultText(ValidationResult r) {
 }
 
 std::string SymbologyName(TStBarCodeType t) {
-    if (t >= kSymbologies.size())
-        return {};
+    if (t >= kSymbologies.size()) return {};
     return std::string(kSymbologies[t].markupName);
 }
 
@@ -88,27 +85,28 @@ bool allDigits(std::string_view s) {
 
 // Check digit text when `digits` can carry one (display only: it never throws).
 std::string checkDigitText(std::string_view digits) {
-    if (!allDigits(digits))
-        return {};
+    if (!allDigits(digits)) return {};
     return std::string(1, static_cast<char>('0' + linear::EanCheckDigit(digits)));
 }
 
 ValidationResult validateEan(std::string_view text, std::size_t dataLength) {
-    if (!allDigits(text))
-        return vrBadCharacter;
+    if (!allDigits(text)) return vrBadCharacter;
     if (text.size() == dataLength + 1 &&
         text.back() - '0' != linear::EanCheckDigit(text.substr(0, dataLength)))
         return vrBadCheckChar;
-    if (text.size() == dataLength || text.size() == dataLength + 1)
-        return vrValid;
+    if (text.size() == dataLength || text.size() == dataLength + 1) return vrValid;
     return vrBadLength;
 }
 
 } // namespace
 
-TStBarCode::TStBarCode() { BuildElements(); }
+TStBarCode::TStBarCode() {
+    BuildElements();
+}
 
-TStBarCode::~TStBarCode() { m_painter = nullptr; }
+TStBarCode::~TStBarCode() {
+    m_painter = nullptr;
+}
 
 void TStBarCode::EndLoad() {
     m_loading = false;
@@ -116,91 +114,76 @@ void TStBarCode::EndLoad() {
 }
 
 void TStBarCode::Changed(bool rebuild) {
-    if (rebuild && !m_loading)
-        BuildElements();
-    if (OnChange)
-        OnChange();
+    if (rebuild && !m_loading) BuildElements();
+    if (OnChange) OnChange();
 }
 
 void TStBarCode::SetBarCodeType(TStBarCodeType v) {
-    if (v == m_type || v >= kSymbologies.size())
-        return;
+    if (v == m_type || v >= kSymbologies.size()) return;
     m_type = v;
-    if (forcesUnitRatio(v))
-        m_barToSpaceRatio = 1.0;
+    if (forcesUnitRatio(v)) m_barToSpaceRatio = 1.0;
     Changed(true);
 }
 
 void TStBarCode::SetCode(std::string_view v) {
     std::string cased = casedFor(m_type, v);
-    if (cased == m_code)
-        return;
+    if (cased == m_code) return;
     m_code = std::move(cased);
     Changed(true);
 }
 
 void TStBarCode::SetAddCheckChar(bool v) {
-    if (v == m_addCheckChar)
-        return;
+    if (v == m_addCheckChar) return;
     m_addCheckChar = v;
     Changed(true);
 }
 
 void TStBarCode::SetBarWidth(double v) {
-    if (!(v > 0) || v == m_barWidth)
-        return;
+    if (!(v > 0) || v == m_barWidth) return;
     m_barWidth = v;
     Changed(false);
 }
 
 void TStBarCode::SetBarToSpaceRatio(double v) {
-    if (forcesUnitRatio(m_type))
-        v = 1.0;
-    if (!(v > 0) || v == m_barToSpaceRatio)
-        return;
+    if (forcesUnitRatio(m_type)) v = 1.0;
+    if (!(v > 0) || v == m_barToSpaceRatio) return;
     m_barToSpaceRatio = v;
     Changed(true);
 }
 
 void TStBarCode::SetBarNarrowToWideRatio(int v) {
     // A wide element of one module would be indistinguishable from a narrow one.
-    if (v < 2 || v == m_narrowToWide)
-        return;
+    if (v < 2 || v == m_narrowToWide) return;
     m_narrowToWide = v;
     Changed(true);
 }
 
 void TStBarCode::SetBearerBars(bool v) {
-    if (v == m_bearerBars)
-        return;
+    if (v == m_bearerBars) return;
     m_bearerBars = v;
     Changed(false);
 }
 
 void TStBarCode::SetTallGuardBars(bool v) {
-    if (v == m_tallGuardBars)
-        return;
+    if (v == m_tallGuardBars) return;
     m_tallGuardBars = v;
     Changed(false);
 }
 
 void TStBarCode::SetShowCode(bool v) {
-    if (v == m_showCode)
-        return;
+    if (v == m_showCode) return;
     m_showCode = v;
     Changed(false);
 }
 
 void TStBarCode::SetShowCodeAlign(TShowCodeStyle v) {
-    if (v > csNone)
-        return;
+    if (v > csNone) return;
     m_showCodeAlign = v;
     m_showCode = v != csNone;
 }
 
 void TStBarCode::SetShowGuardChars(bool v) {
-    if (v == m_showGuardChars)
-        return;
+    if (v == m_showGuardChars) return;
     m_showGuardChars = v;
     Changed(false);
 }
@@ -211,51 +194,44 @@ void TStBarCode::SetSupplementalCode(std::string_view v) {
         kept = v.substr(0, 5);
     else if (v.size() >= 2)
         kept = v.substr(0, 2);
-    if (kept == m_supplemental)
-        return;
+    if (kept == m_supplemental) return;
     m_supplemental = std::move(kept);
     Changed(true);
 }
 
 void TStBarCode::SetExtendedSyntax(bool v) {
-    if (v == m_extendedSyntax)
-        return;
+    if (v == m_extendedSyntax) return;
     m_extendedSyntax = v;
     Changed(true);
 }
 
 void TStBarCode::SetCode128Subset(TStCode128CodeSubset v) {
-    if (v == m_code128Subset || v > csCodeC)
-        return;
+    if (v == m_code128Subset || v > csCodeC) return;
     m_code128Subset = v;
     Changed(true);
 }
 
 void TStBarCode::SetBarColor(std::uint32_t v) {
-    if (v == m_barColor)
-        return;
+    if (v == m_barColor) return;
     m_barColor = v;
     Changed(false);
 }
 
 void TStBarCode::SetColor(std::uint32_t v) {
-    if (v == m_color)
-        return;
+    if (v == m_color) return;
     m_color = v;
     Changed(false);
 }
 
 void TStBarCode::SetFont(const TStBarFont& v) {
-    if (v == m_font)
-        return;
+    if (v == m_font) return;
     m_font = v;
     Changed(false);
 }
 
 void TStBarCode::BuildElements() {
     m_elements.Clear();
-    if (m_code.empty() || m_loading)
-        return;
+    if (m_code.empty() || m_loading) return;
     switch (m_type) {
     case bcUPC_A:
     case bcUPC_E:
@@ -293,8 +269,7 @@ ValidationResult TStBarCode::ValidateUnchecked(const std::string& text) const {
     case bcUPC_A:
         return validateEan(text, 11);
     case bcUPC_E:
-        if (!allDigits(text))
-            return vrBadCharacter;
+        if (!allDigits(text)) return vrBadCharacter;
         return text.size() == 6 ? vrValid : vrBadLength;
     case bcEAN_8:
         return validateEan(text, 7);
@@ -304,20 +279,16 @@ ValidationResult TStBarCode::ValidateUnchecked(const std::string& text) const {
         return allDigits(text) ? vrValid : vrBadCharacter;
     case bcCodabar:
         for (char c : text)
-            if (linear::CodabarValue(c) < 0)
-                return vrBadCharacter;
+            if (linear::CodabarValue(c) < 0) return vrBadCharacter;
         return vrValid;
     case bcCode11:
         for (char c : text)
-            if (!(c == '-' || (c >= '0' && c <= '9')))
-                return vrBadCharacter;
+            if (!(c == '-' || (c >= '0' && c <= '9'))) return vrBadCharacter;
         return vrValid;
     case bcCode39:
         for (std::size_t i = 0; i < text.size(); ++i) {
-            if (linear::Code39Value(text[i]) < 0)
-                return vrBadCharacter;
-            if (text[i] == '*' && i != 0 && i + 1 != text.size())
-                return vrBadCharacter;
+            if (linear::Code39Value(text[i]) < 0) return vrBadCharacter;
+            if (text[i] == '*' && i != 0 && i + 1 != text.size()) return vrBadCharacter;
         }
         return vrValid;
     case bcCode93:
@@ -342,8 +313,7 @@ ValidationResult TStBarCode::ValidateCode(std::string_view text, bool reraise) c
     try {
         return ValidateUnchecked(casedFor(m_type, text));
     } catch (...) {
-        if (reraise)
-            throw;
+        if (reraise) throw;
         return vrOtherError;
     }
 }
@@ -359,53 +329,50 @@ ValidationResult IsValidBarcodeText(TStBarCodeType symbology, std::string_view t
 
 std::string TStBarCode::DisplayText() const {
     const std::string& code = m_code;
-    auto padded = [&](std::size_t length, std::size_t dataLength) {
+    // The first `length` characters, the check digit added to a code of `length` - 1 when the
+    // symbology computes one, zeros up to `length`.
+    auto padded = [&](std::size_t length, bool computesCheck) {
         std::string s = code.substr(0, length);
-        if (s.size() == dataLength)
-            s += checkDigitText(s);
+        if (computesCheck && s.size() == length - 1) s += checkDigitText(s);
         s.resize(std::max(s.size(), length), '0');
         return s;
     };
     auto dropEnds = [](std::string s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string(); };
     auto blankControls = [](std::string s) {
         for (char& c : s)
-            if (static_cast<unsigned char>(c) < 32)
-                c = ' ';
+            if (static_cast<unsigned char>(c) < 32) c = ' ';
         return s;
     };
 
     switch (m_type) {
     case bcUPC_A:
-        return padded(12, 11);
+        return padded(12, true);
     case bcUPC_E:
-        return padded(6, 99);
+        return padded(6, false);
     case bcEAN_8:
-        return padded(8, 7);
+        return padded(8, true);
     case bcEAN_13:
-        return padded(13, 12);
+        return padded(13, true);
     case bcInterleaved2of5:
         return linear::I25Digits(code, m_addCheckChar);
     case bcCodabar:
         return m_showGuardChars ? code : dropEnds(code);
     case bcCode39: {
         std::string s = code;
-        if (s.empty() || s.front() != '*')
-            s.insert(s.begin(), '*');
-        if (s.size() < 2 || s.back() != '*')
-            s.push_back('*');
+        if (s.empty() || s.front() != '*') s.insert(s.begin(), '*');
+        if (s.size() < 2 || s.back() != '*') s.push_back('*');
         return m_showGuardChars ? s : dropEnds(s);
     }
     case bcCode93:
         return blankControls(code);
     case bcCode128: {
         std::string s = blankControls(code);
-        if (!m_extendedSyntax)
-            return s;
+        if (!m_extendedSyntax) return s;
         std::string out;
         for (std::size_t i = 0; i < s.size(); ++i) {
             if (s[i] == '\\' && i + 1 < s.size()) {
                 const char next = s[i + 1];
-                if (std::strchr("AaBbCc", next) != nullptr && next != '\0') {
+                if (next == 'A' || next == 'a' || next == 'B' || next == 'b' || next == 'C' || next == 'c') {
                     out += "  ";
                     ++i;
                     continue;
@@ -427,7 +394,9 @@ std::string TStBarCode::DisplayText() const {
 
 // ---- measuring and layout -----------------------------------------------------------------
 
-TStBarCode::Widths TStBarCode::WorkingWidths() const { return {m_barWidth, m_barWidth / m_barToSpaceRatio}; }
+TStBarCode::Widths TStBarCode::WorkingWidths() const {
+    return {m_barWidth, m_barWidth / m_barToSpaceRatio};
+}
 
 TStBarCode::Totals TStBarCode::SumElementWidths() const {
     const Widths w = WorkingWidths();
@@ -454,11 +423,9 @@ void TStBarCode::FitToWidth(float width) {
     for (const TStBarData& e : m_elements)
         ((e.Kind & ekSpace) ? spaces : bars) += e.Modules;
     const double modules = spaces / m_barToSpaceRatio + bars;
-    if (modules <= 0)
-        return;
+    if (modules <= 0) return;
     const double w = width / modules;
-    if (w > 0)
-        m_barWidth = w;
+    if (w > 0) m_barWidth = w;
 }
 
 std::string TStBarCode::ModulePattern() const {
@@ -500,8 +467,7 @@ TStBarCode::GroupBounds TStBarCode::DigitGroupBounds(double startX) const {
 TStBarLayout TStBarCode::Layout(float left, float top, float width, float height,
                                 const TStTextMeasure& measure) const {
     TStBarLayout out;
-    if (m_type > bcCode128)
-        return out;
+    if (m_type > bcCode128) return out;
     const double L = left, T = top, H = height;
     const Widths w = WorkingWidths();
     const Totals tot = SumElementWidths();
@@ -542,8 +508,7 @@ TStBarLayout TStBarCode::Layout(float left, float top, float width, float height
             const GroupBounds g = DigitGroupBounds(L);
             const std::string_view all(text);
             spread(all.substr(0, std::min(n, all.size())), g.leftStart, g.leftEnd - g.leftStart, baseline);
-            if (all.size() > n + 1)
-                spread(all.substr(n), g.rightStart, g.rightEnd - g.rightStart, baseline);
+            if (all.size() > n + 1) spread(all.substr(n), g.rightStart, g.rightEnd - g.rightStart, baseline);
         } else {
             out.lines.push_back({text, L, T + barH + guardExt, tot.main, H, m_showCodeAlign});
         }

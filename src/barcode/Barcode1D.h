@@ -107,7 +107,7 @@ struct TStBarFont {
 class TStTextMeasure {
 public:
     virtual ~TStTextMeasure() = default;
-    virtual double TextHeight() const = 0;                   // height of "Yg0"
+    virtual double TextHeight() const = 0;                     // height of "Yg0"
     virtual double TextWidth(std::string_view text) const = 0; // advance of a stored text
 };
 

@@ -68,8 +68,9 @@ TStBarLayout::Rect TStBarCode::PaintedBounds(float left, float top, float width,
     }
     for (const auto& line : layout.lines) {
         const QRectF box(0, 0, line.w * kUnitsPerInch, line.h * kUnitsPerInch);
-        const QRectF used = metrics.boundingRect(box, alignmentOf(line.align) | Qt::AlignTop | Qt::TextSingleLine,
-                                                 markup::FromStoredText(line.text));
+        const QRectF used =
+            metrics.boundingRect(box, alignmentOf(line.align) | Qt::AlignTop | Qt::TextSingleLine,
+                                 markup::FromStoredText(line.text));
         bounds |= QRectF(line.x + used.x() / kUnitsPerInch, line.y + used.y() / kUnitsPerInch,
                          used.width() / kUnitsPerInch, used.height() / kUnitsPerInch);
     }
@@ -82,8 +83,7 @@ void TStBarCode::SetDrawingSurface(QPainter* painter, std::uint32_t brushArgb) {
 }
 
 void TStBarCode::PaintToRect(float left, float top, float width, float height) {
-    if (m_painter == nullptr)
-        return;
+    if (m_painter == nullptr) return;
     QPainter& p = *m_painter;
     const QFont font = qtFont(m_font);
     const TStBarLayout layout = Layout(left, top, width, height, QtTextMeasure(font));

@@ -16,11 +16,17 @@ enum Subset { kA, kB, kC };
 constexpr int kShift = 98, kCodeC = 99, kCodeB = 100, kCodeA = 101, kFnc1 = 102;
 constexpr int kStartA = 103, kStartB = 104, kStartC = 105, kStop = 106;
 
-bool isDigit(unsigned char b) { return b >= '0' && b <= '9'; }
+bool isDigit(unsigned char b) {
+    return b >= '0' && b <= '9';
+}
 
-bool isSpecial(unsigned char b) { return b == 0x80 || (b >= 0xC1 && b <= 0xC4); }
+bool isSpecial(unsigned char b) {
+    return b == 0x80 || (b >= 0xC1 && b <= 0xC4);
+}
 
-Subset classOf(unsigned char b) { return (b >= 1 && b <= 31) || b == 0x80 ? kA : kB; }
+Subset classOf(unsigned char b) {
+    return (b >= 1 && b <= 31) || b == 0x80 ? kA : kB;
+}
 
 int valueIn(unsigned char b, Subset s) {
     switch (b) {
@@ -37,8 +43,7 @@ int valueIn(unsigned char b, Subset s) {
     default:
         break;
     }
-    if (b < 32)
-        return b + 64;
+    if (b < 32) return b + 64;
     return b - 32;
 }
 
@@ -49,8 +54,7 @@ SymbolValues Code128Values(std::string_view code) {
     const std::size_t n = code.size();
     bool allDigits = true;
     for (std::size_t i = 0; i < n; ++i) {
-        if (bytes[i] > 127 && !isSpecial(bytes[i]))
-            throw E1DBarcodeError();
+        if (bytes[i] > 127 && !isSpecial(bytes[i])) throw E1DBarcodeError();
         allDigits = allDigits && isDigit(bytes[i]);
     }
 

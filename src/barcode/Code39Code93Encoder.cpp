@@ -49,13 +49,14 @@ constexpr std::array<std::string_view, 128> kCode93FullAscii = [] {
 
 constexpr bool fullAsciiComplete() {
     for (auto e : kCode93FullAscii)
-        if (e.empty())
-            return false;
+        if (e.empty()) return false;
     return true;
 }
 static_assert(fullAsciiComplete(), "every ASCII character needs a Code 93 spelling");
 
-int code93Value(char c) { return kCode93Values[static_cast<unsigned char>(c)]; }
+int code93Value(char c) {
+    return kCode93Values[static_cast<unsigned char>(c)];
+}
 
 int code93Shift(char c) {
     switch (c) {
@@ -86,14 +87,15 @@ int weightedSum(const SymbolValues& v, int maxWeight, int firstWeight) {
 
 } // namespace
 
-int Code39Value(char c) { return kCode39Values[static_cast<unsigned char>(c)]; }
+int Code39Value(char c) {
+    return kCode39Values[static_cast<unsigned char>(c)];
+}
 
 int Code39CheckValue(std::string_view text) {
     int sum = 0;
     for (char c : text) {
         int v = Code39Value(c);
-        if (v < 0)
-            throw E1DBarcodeError();
+        if (v < 0) throw E1DBarcodeError();
         sum += v;
     }
     return sum % 43;
@@ -104,16 +106,13 @@ void EncodeCode39(std::string_view code, bool addCheckChar, TStBarCodeInfo& out)
     const bool hasStart = !code.empty() && code.front() == '*';
     const bool hasStop = code.size() > (hasStart ? 1u : 0u) && code.back() == '*';
     SymbolValues values;
-    if (!hasStart)
-        values.Push(43);
+    if (!hasStart) values.Push(43);
     for (char c : code) {
         int v = Code39Value(c);
-        if (v < 0)
-            throw E1DBarcodeError();
+        if (v < 0) throw E1DBarcodeError();
         values.Push(v);
     }
-    if (!hasStop)
-        values.Push(43);
+    if (!hasStop) values.Push(43);
     const int n = values.Count();
     for (int i = 0; i < n; ++i) {
         if (i == n - 1 && addCheckChar)
@@ -126,8 +125,7 @@ SymbolValues Code93Values(std::string_view code) {
     SymbolValues values;
     for (char ch : code) {
         const auto byte = static_cast<unsigned char>(ch);
-        if (byte > 127)
-            throw E1DBarcodeError();
+        if (byte > 127) throw E1DBarcodeError();
         std::string_view spelling = kCode93FullAscii[byte];
         if (spelling.size() == 1) {
             values.Push(code93Value(spelling[0]));

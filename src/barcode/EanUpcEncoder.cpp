@@ -25,8 +25,7 @@ Digits digitsOf(std::string_view code, int wanted) {
     Digits d;
     for (std::size_t i = 0; i < code.size(); ++i) {
         int value = DigitValue(code[i]);
-        if (static_cast<int>(i) < wanted)
-            d.v[i] = value;
+        if (static_cast<int>(i) < wanted) d.v[i] = value;
     }
     d.count = static_cast<int>(code.size());
     return d;
@@ -34,8 +33,7 @@ Digits digitsOf(std::string_view code, int wanted) {
 
 // The value at `index` if the code has it, else the computed check digit of the first `index`.
 int checkDigit(std::string_view code, const Digits& d, int index) {
-    if (d.count == index)
-        return EanCheckDigit(code.substr(0, static_cast<std::size_t>(index)));
+    if (d.count == index) return EanCheckDigit(code.substr(0, static_cast<std::size_t>(index)));
     return d.v[static_cast<std::size_t>(index)];
 }
 
@@ -78,13 +76,12 @@ void addAddOn(std::string_view addOn, TStBarCodeInfo& out) {
         d[i] = DigitValue(addOn[i]);
     out.AddModules(kAddOnGap, ekAddOnBar | ekGap);
     out.AddModules(kAddOnStart, kAddOnKind);
-    std::string_view parity = addOn.size() == 2
-                                  ? kAddOn2Parity[static_cast<std::size_t>((10 * d[0] + d[1]) % 4)]
-                                  : kAddOn5Parity[static_cast<std::size_t>(
-                                        (3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10)];
+    std::string_view parity =
+        addOn.size() == 2
+            ? kAddOn2Parity[static_cast<std::size_t>((10 * d[0] + d[1]) % 4)]
+            : kAddOn5Parity[static_cast<std::size_t>((3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10)];
     for (std::size_t i = 0; i < addOn.size(); ++i) {
-        if (i > 0)
-            out.AddModules(kAddOnDelineator, kAddOnKind);
+        if (i > 0) out.AddModules(kAddOnDelineator, kAddOnKind);
         addDigit(out, d[i], parity[i], kAddOnKind);
     }
 }
@@ -103,8 +100,7 @@ int EanCheckDigit(std::string_view digits) {
 
 std::string UpcEExpansion(std::string_view code) {
     std::string e = "0" + std::string(code);
-    if (e.size() < 7 || (e[0] != '0' && e[0] != '1'))
-        return "00000000000";
+    if (e.size() < 7 || (e[0] != '0' && e[0] != '1')) return "00000000000";
     const char ns = e[0], d1 = e[1], d2 = e[2], d3 = e[3], d4 = e[4], d5 = e[5], d6 = e[6];
     switch (d6) {
     case '0':
@@ -175,8 +171,7 @@ void EncodeEanUpc(TStBarCodeType type, std::string_view code, std::string_view a
     default:
         return;
     }
-    if (addOn.size() == 2 || addOn.size() == 5)
-        addAddOn(addOn, out);
+    if (addOn.size() == 2 || addOn.size() == 5) addAddOn(addOn, out);
 }
 
 } // namespace quill::barcode::linear

@@ -19,8 +19,7 @@ namespace quill::barcode::linear {
 class SymbolValues {
 public:
     void Push(int value) {
-        if (m_count >= kMax)
-            throw std::out_of_range("Range check error");
+        if (m_count >= kMax) throw std::out_of_range("Range check error");
         m_values[static_cast<std::size_t>(m_count++)] = static_cast<std::uint8_t>(value);
     }
     int Count() const { return m_count; }

@@ -41,13 +41,12 @@ inline constexpr SV kAddOnGap = "0000000";
 // (bar, space, ..., bar; '1' wide).
 inline constexpr SV kCode39Alphabet = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ-. $/+%*";
 inline constexpr std::array<SV, 44> kCode39Patterns = {
-    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000",
-    "000100101", "100100100", "001100100", "100001001", "001001001", "101001000", "000011001",
-    "100011000", "001011000", "000001101", "100001100", "001001100", "000011100", "100000011",
-    "001000011", "101000010", "000010011", "100010010", "001010010", "000000111", "100000110",
-    "001000110", "000010110", "110000001", "011000001", "111000000", "010010001", "110010000",
-    "011010000", "010000101", "110000100", "011000100", "010101000", "010100010", "010001010",
-    "000101010", "010010100"};
+    "000110100", "100100001", "001100001", "101100000", "000110001", "100110000", "001110000", "000100101",
+    "100100100", "001100100", "100001001", "001001001", "101001000", "000011001", "100011000", "001011000",
+    "000001101", "100001100", "001001100", "000011100", "100000011", "001000011", "101000010", "000010011",
+    "100010010", "001010010", "000000111", "100000110", "001000110", "000010110", "110000001", "011000001",
+    "111000000", "010010001", "110010000", "011010000", "010000101", "110000100", "011000100", "010101000",
+    "010100010", "010001010", "000101010", "010010100"};
 static_assert(kCode39Alphabet.size() == kCode39Patterns.size());
 
 // Code 93 (AIM USS-93): 43 characters, then the shifts ($) (%) (/) (+) as values 43 to 46; six
@@ -131,38 +130,29 @@ constexpr bool checkTables() {
     for (int d = 0; d < 10; ++d) {
         for (int m = 0; m < 7; ++m) {
             // C is A with every module inverted; B is C read backwards.
-            if (kEanSetC[d][m] == kEanSetA[d][m] || kEanSetB[d][m] != kEanSetC[d][6 - m])
-                return false;
+            if (kEanSetC[d][m] == kEanSetA[d][m] || kEanSetB[d][m] != kEanSetC[d][6 - m]) return false;
         }
-        if (countOnes(kI25Patterns[d]) != 2)
-            return false; // two of five wide
+        if (countOnes(kI25Patterns[d]) != 2) return false; // two of five wide
     }
     for (SV p : kCode39Patterns)
-        if (p.size() != 9 || countOnes(p) != 3)
-            return false; // three of nine wide
+        if (p.size() != 9 || countOnes(p) != 3) return false; // three of nine wide
     for (SV p : kCode93Patterns)
-        if (p.size() != 6 || widthSum(p) != 9)
-            return false;
+        if (p.size() != 6 || widthSum(p) != 9) return false;
     for (SV p : kCode128Patterns)
-        if (p.size() != 6 || widthSum(p) != 11)
-            return false;
+        if (p.size() != 6 || widthSum(p) != 11) return false;
     for (SV p : kCodabarPatterns)
-        if (p.size() != 7)
-            return false;
+        if (p.size() != 7) return false;
     for (SV p : kCode11Patterns)
-        if (p.size() != 5)
-            return false;
+        if (p.size() != 5) return false;
     return widthSum(kCode128Stop) == 13 && widthSum(kCode93Start) == 9;
 }
 static_assert(checkTables(), "a linear symbology table differs from its standard's properties");
 
 // The tables compiled into elements once, so that encoding a character is one copy. The
 // two-width tables are compiled for the default wide element of two modules.
-template <std::size_t N>
-using CompiledChar = std::array<TStBarData, N>;
+template <std::size_t N> using CompiledChar = std::array<TStBarData, N>;
 
-template <std::size_t N>
-constexpr CompiledChar<N> compileModules(SV p, TStBarKindSet kind) {
+template <std::size_t N> constexpr CompiledChar<N> compileModules(SV p, TStBarKindSet kind) {
     const auto spaceKind = static_cast<TStBarKindSet>((kind & ~(ekBar | ekAddOnBar | 8)) | ekSpace);
     CompiledChar<N> c{};
     for (std::size_t i = 0; i < N; ++i)
@@ -171,8 +161,7 @@ constexpr CompiledChar<N> compileModules(SV p, TStBarKindSet kind) {
 }
 // Widths (or narrow/wide with `wide` modules for '1'), bar first; elements beyond the pattern
 // are left for the caller.
-template <std::size_t N>
-constexpr CompiledChar<N> compileWidths(SV p, int wide = 0) {
+template <std::size_t N> constexpr CompiledChar<N> compileWidths(SV p, int wide = 0) {
     CompiledChar<N> c{};
     for (std::size_t i = 0; i < p.size() && i < N; ++i) {
         const int modules = wide == 0 ? p[i] - '0' : (p[i] == '1' ? wide : 1);
@@ -200,7 +189,8 @@ inline constexpr auto kCode39Elements = compileAll<10>(kCode39Patterns, [](SV p)
     c[9] = {1, ekSpace};
     return c;
 });
-inline constexpr auto kCode93Elements = compileAll<6>(kCode93Patterns, [](SV p) { return compileWidths<6>(p); });
+inline constexpr auto kCode93Elements =
+    compileAll<6>(kCode93Patterns, [](SV p) { return compileWidths<6>(p); });
 inline constexpr auto kCode128Elements =
     compileAll<6>(kCode128Patterns, [](SV p) { return compileWidths<6>(p); });
 inline constexpr auto kCodabarElements2 =

@@ -14,10 +14,8 @@ using namespace tables;
 namespace {
 
 int code11Value(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c == '-')
-        return 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c == '-') return 10;
     return -1;
 }
 
@@ -36,8 +34,7 @@ int code11Sum(const SymbolValues& v, int maxWeight, int firstWeight) {
 
 std::string I25Digits(std::string_view code, bool addCheckChar) {
     const bool even = code.size() % 2 == 0;
-    if (even == addCheckChar)
-        return "0" + std::string(code);
+    if (even == addCheckChar) return "0" + std::string(code);
     return std::string(code);
 }
 
@@ -46,13 +43,13 @@ void EncodeI25(std::string_view code, bool addCheckChar, int wideModules, TStBar
     SymbolValues values;
     for (char c : digits)
         values.Push(DigitValue(c));
-    if (addCheckChar)
-        values.Push(EanCheckDigit(digits));
+    if (addCheckChar) values.Push(EanCheckDigit(digits));
 
     out.AddModules("1010", ekBar | ekGuard);
     for (int i = 0; i + 1 < values.Count(); i += 2) {
         if (wideModules == 2) {
-            out.Append(kI25PairElements2[static_cast<std::size_t>(values[i] * 10 + values[i + 1])].data(), 10);
+            out.Append(kI25PairElements2[static_cast<std::size_t>(values[i] * 10 + values[i + 1])].data(),
+                       10);
             continue;
         }
         std::string_view bars = kI25Patterns[static_cast<std::size_t>(values[i])];
@@ -68,19 +65,19 @@ void EncodeI25(std::string_view code, bool addCheckChar, int wideModules, TStBar
     out.Add(1, ekBar | ekGuard);
 }
 
-int CodabarValue(char c) { return kCodabarValues[static_cast<unsigned char>(c)]; }
+int CodabarValue(char c) {
+    return kCodabarValues[static_cast<unsigned char>(c)];
+}
 
 void EncodeCodabar(std::string_view code, int wideModules, TStBarCodeInfo& out) {
     SymbolValues values;
     for (char c : code) {
         int v = CodabarValue(c);
-        if (v < 0)
-            throw E1DBarcodeError();
+        if (v < 0) throw E1DBarcodeError();
         values.Push(v);
     }
     for (int i = 0; i < values.Count(); ++i) {
-        if (i > 0)
-            out.Add(1, ekSpace);
+        if (i > 0) out.Add(1, ekSpace);
         const auto v = static_cast<std::size_t>(values[i]);
         if (wideModules == 2)
             out.Append(kCodabarElements2[v].data(), 7);
@@ -100,8 +97,7 @@ void EncodeCode11(std::string_view code, bool addCheckChar, int wideModules, TSt
     SymbolValues values;
     for (char c : code) {
         int v = code11Value(c);
-        if (v < 0)
-            throw E1DBarcodeError();
+        if (v < 0) throw E1DBarcodeError();
         values.Push(v);
     }
     if (addCheckChar) {

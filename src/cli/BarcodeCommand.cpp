@@ -23,16 +23,18 @@ struct CommandError {
     std::string message;
 };
 
-[[noreturn]] void fail(int status, std::string message) { throw CommandError{status, std::move(message)}; }
+[[noreturn]] void fail(int status, std::string message) {
+    throw CommandError{status, std::move(message)};
+}
 
 struct BarcodeOptions {
     TStBarCodeType type = bcCode128;
-    std::string data;  // stored text
+    std::string data; // stored text
     std::optional<std::string> addOn;
     bool addCheckChar = true;
     TShowCodeStyle showCode = csCenter;
-    double module = 0.012;   // inches
-    double height = 0.75;    // inches: bars and human-readable text
+    double module = 0.012; // inches
+    double height = 0.75;  // inches: bars and human-readable text
     int dpi = 300;
     QString output;
     bool pattern = false;
@@ -50,7 +52,8 @@ double parsePositive(const QString& option, const QString& value) {
     bool ok = false;
     const double v = value.toDouble(&ok);
     if (!ok || !(v > 0) || !std::isfinite(v))
-        fail(kExitError, option.toStdString() + " needs a positive number, not '" + value.toStdString() + "'");
+        fail(kExitError,
+             option.toStdString() + " needs a positive number, not '" + value.toStdString() + "'");
     return v;
 }
 
@@ -60,17 +63,17 @@ BarcodeOptions parseOptions(const QStringList& args) {
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
-            if (i + 1 >= args.size())
-                fail(kExitError, a.toStdString() + " needs a value");
+            if (i + 1 >= args.size()) fail(kExitError, a.toStdString() + " needs a value");
             return args[++i];
         };
         if (a == QLatin1String("--type")) {
             const QString name = value();
             const auto t = symbologyFromMarkupName(name.toStdString());
             if (!t)
-                fail(kExitError, "unknown symbology '" + name.toStdString() +
-                                     "' (one of UPCA, UPCE, EAN8, EAN13, INTER25, CODEBAR, CODE11, CODE39, CODE93, "
-                                     "CODE128, PDF417, MAXICODE)");
+                fail(kExitError,
+                     "unknown symbology '" + name.toStdString() +
+                         "' (one of UPCA, UPCE, EAN8, EAN13, INTER25, CODEBAR, CODE11, CODE39, CODE93, "
+                         "CODE128, PDF417, MAXICODE)");
             o.type = *t;
             haveType = true;
         } else if (a == QLatin1String("--data")) {
@@ -91,7 +94,8 @@ BarcodeOptions parseOptions(const QStringList& args) {
             else if (v == QLatin1String("none"))
                 o.showCode = csNone;
             else
-                fail(kExitError, "--show-code takes left, center, right or none, not '" + v.toStdString() + "'");
+                fail(kExitError,
+                     "--show-code takes left, center, right or none, not '" + v.toStdString() + "'");
         } else if (a == QLatin1String("--module")) {
             o.module = parsePositive(a, value());
         } else if (a == QLatin1String("--height")) {
@@ -110,10 +114,8 @@ BarcodeOptions parseOptions(const QStringList& args) {
             fail(kExitError, "unknown option '" + a.toStdString() + "' (see --help)");
         }
     }
-    if (!haveType)
-        fail(kExitError, "--type is required (see --help)");
-    if (!haveData)
-        fail(kExitError, "--data is required (see --help)");
+    if (!haveType) fail(kExitError, "--type is required (see --help)");
+    if (!haveData) fail(kExitError, "--data is required (see --help)");
     if (o.pattern == !o.output.isEmpty())
         fail(kExitError, "give either -o OUT.png|OUT.svg|OUT.pdf or --pattern");
     return o;
@@ -129,16 +131,13 @@ BarcodeOptions parseOptions(const QStringList& args) {
 RenderedSymbol renderLinear(const BarcodeOptions& o) {
     const std::string name = SymbologyName(o.type);
     const ValidationResult r = IsValidBarcodeText(o.type, o.data);
-    if (r != vrValid)
-        invalidData("data for " + name, r);
+    if (r != vrValid) invalidData("data for " + name, r);
     if (o.addOn) {
         if (!symbologyInfo(o.type).supportsAddOn)
             fail(kExitError, "--addon applies to UPCA, UPCE, EAN8 and EAN13 only");
         for (char c : *o.addOn)
-            if (c < '0' || c > '9')
-                invalidData("add-on", vrBadCharacter);
-        if (o.addOn->size() != 2 && o.addOn->size() != 5)
-            invalidData("add-on (2 or 5 digits)", vrBadLength);
+            if (c < '0' || c > '9') invalidData("add-on", vrBadCharacter);
+        if (o.addOn->size() != 2 && o.addOn->size() != 5) invalidData("add-on (2 or 5 digits)", vrBadLength);
     }
 
     auto bc = std::make_shared<TStBarCode>();
@@ -150,8 +149,7 @@ RenderedSymbol renderLinear(const BarcodeOptions& o) {
     bc->SetShowCodeAlign(o.showCode);
     bc->SetBarWidth(o.module);
     bc->EndLoad(); // encoding errors propagate to the caller
-    if (bc->Elements().Count() == 0)
-        fail(kExitError, "nothing to draw for data '" + o.data + "'");
+    if (bc->Elements().Count() == 0) fail(kExitError, "nothing to draw for data '" + o.data + "'");
 
     RenderedSymbol s;
     s.pattern = bc->ModulePattern();
@@ -235,14 +233,14 @@ int RunBarcodeCommand(const QStringList& args, std::ostream& out, std::ostream& 
             return kExitOk;
         }
         const QString problem = WriteSymbol(s.drawing, o.output, format, o.dpi);
-        if (!problem.isEmpty())
-            fail(kExitError, problem.toStdString());
+        if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
         return kExitOk;
     } catch (const CommandError& e) {
         err << "quillmark-batch: " << e.message << '\n';
         return e.status;
     } catch (const E1DBarcodeError& e) {
-        err << "quillmark-batch: invalid data: " << ValidationResultText(vrBadCharacter) << " (" << e.what() << ")\n";
+        err << "quillmark-batch: invalid data: " << ValidationResultText(vrBadCharacter) << " (" << e.what()
+            << ")\n";
         return kExitInvalidData;
     } catch (const std::out_of_range&) {
         err << "quillmark-batch: the data is too long for the symbology (more than 255 symbol characters)\n";

@@ -41,7 +41,9 @@ QString WriteSymbol(const SymbolDrawing& d, const QString& path, OutputFormat fo
         const QSize size(qMax(1, qRound(d.width * dpi)), qMax(1, qRound(d.height * dpi)));
         QImage image(size, QImage::Format_RGB32);
         if (image.isNull())
-            return QStringLiteral("the image of %1 x %2 pixels is too large").arg(size.width()).arg(size.height());
+            return QStringLiteral("the image of %1 x %2 pixels is too large")
+                .arg(size.width())
+                .arg(size.height());
         const int dotsPerMeter = qRound(dpi / 0.0254);
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
@@ -49,8 +51,7 @@ QString WriteSymbol(const SymbolDrawing& d, const QString& path, OutputFormat fo
             QPainter painter(&image);
             paintOn(painter, d, dpi);
         }
-        if (!image.save(path, "PNG"))
-            return QStringLiteral("cannot write %1").arg(path);
+        if (!image.save(path, "PNG")) return QStringLiteral("cannot write %1").arg(path);
         return {};
     }
     case OutputFormat::Svg: {
@@ -62,8 +63,7 @@ QString WriteSymbol(const SymbolDrawing& d, const QString& path, OutputFormat fo
         svg.setViewBox(QRectF(QPointF(0, 0), units));
         svg.setTitle(QStringLiteral("Barcode"));
         QPainter painter;
-        if (!painter.begin(&svg))
-            return QStringLiteral("cannot write %1").arg(path);
+        if (!painter.begin(&svg)) return QStringLiteral("cannot write %1").arg(path);
         paintOn(painter, d, kVectorResolution);
         painter.end();
         return {};
@@ -71,11 +71,11 @@ QString WriteSymbol(const SymbolDrawing& d, const QString& path, OutputFormat fo
     case OutputFormat::Pdf: {
         QPdfWriter pdf(path);
         pdf.setResolution(kVectorResolution);
-        pdf.setPageSize(QPageSize(QSizeF(d.width, d.height), QPageSize::Inch, QString(), QPageSize::ExactMatch));
+        pdf.setPageSize(
+            QPageSize(QSizeF(d.width, d.height), QPageSize::Inch, QString(), QPageSize::ExactMatch));
         pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter painter;
-        if (!painter.begin(&pdf))
-            return QStringLiteral("cannot write %1").arg(path);
+        if (!painter.begin(&pdf)) return QStringLiteral("cannot write %1").arg(path);
         paintOn(painter, d, pdf.resolution());
         painter.end();
         return {};

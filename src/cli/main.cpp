@@ -17,8 +17,7 @@ const char* kUsage = "Usage: quillmark-batch COMMAND [options]\n"
 // Qt's notes about the runtime environment (such as a missing XDG_RUNTIME_DIR) are not about the
 // command, and scripts read our stderr as one line of explanation; everything else passes.
 void messageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths:")))
-        return;
+    if (type != QtFatalMsg && message.startsWith(QLatin1String("QStandardPaths:"))) return;
     std::cerr << qFormatLogMessage(type, context, message).toStdString() << '\n';
 }
 
@@ -26,8 +25,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
 
 int main(int argc, char** argv) {
     // Fonts and painting need a platform; the offscreen one needs no display.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(messageHandler);
     QGuiApplication app(argc, argv);
 
@@ -39,12 +37,12 @@ int main(int argc, char** argv) {
         return 1;
     }
     const QString command = args.takeFirst();
-    if (command == QLatin1String("--help") || command == QLatin1String("-h") || command == QLatin1String("help")) {
+    if (command == QLatin1String("--help") || command == QLatin1String("-h") ||
+        command == QLatin1String("help")) {
         std::cout << kUsage;
         return 0;
     }
-    if (command == QLatin1String("barcode"))
-        return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("barcode")) return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
     std::cerr << "quillmark-batch: unknown command '" << command.toStdString() << "'\n" << kUsage;
     return 1;
 }

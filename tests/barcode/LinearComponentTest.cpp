@@ -177,7 +177,10 @@ TEST(LinearComponent, Validation) {
         {bcCode39, "AB#", vrBadCharacter},
         {bcCode93, "Hello, World!", vrValid},
         {bcCode93, "caf\xE9", vrBadCharacter},
-        {bcCode128, "\xC1" "0104012345678901", vrValid},
+        {bcCode128,
+         "\xC1"
+         "0104012345678901",
+         vrValid},
         {bcCode128, "caf\xE9", vrBadCharacter},
         {bcCode128, std::string(300, 'A'), vrBadCharacter},
         {bcPDF417, "anything", vrValid},
@@ -272,9 +275,12 @@ TEST(LinearComponent, UpcALayout) {
     const double th = 0.1, barH = H - 1.25 * th, ext = std::min(0.1 * barH, th / 4);
     const double wMain = 95 * 0.012;
 
-    ASSERT_EQ(glyphText(l), "0" "2" "36000" "29145");
+    ASSERT_EQ(glyphText(l), "0"
+                            "2"
+                            "36000"
+                            "29145");
     const double baseline = T + barH + th;
-    EXPECT_NEAR(l.glyphs[0].x, L - 0.05, 1e-9); // ends at the symbol's left edge
+    EXPECT_NEAR(l.glyphs[0].x, L - 0.05, 1e-9);  // ends at the symbol's left edge
     EXPECT_NEAR(l.glyphs[1].x, L + wMain, 1e-9); // starts at its right edge
     for (const auto& g : l.glyphs)
         EXPECT_NEAR(g.baseline, baseline, 1e-9);
@@ -304,7 +310,10 @@ TEST(LinearComponent, AddOnLayout) {
     const FixedMeasure m;
     const TStBarLayout l = bc->Layout(0, 0, 2, 1, m);
     // The check digit joins the right group; the add-on digits are spread over the add-on.
-    EXPECT_EQ(glyphText(l), "0" "12" "36000" "291452");
+    EXPECT_EQ(glyphText(l), "0"
+                            "12"
+                            "36000"
+                            "291452");
     const double th = 0.1, barH = 1 - 1.25 * th, q = barH / 4;
     EXPECT_NEAR(l.glyphs[1].x, (95 + 7) * 0.012, 1e-9);
     EXPECT_NEAR(l.glyphs[1].baseline, q + 0.9 * th, 1e-9);
@@ -362,7 +371,8 @@ TEST(LinearComponent, PaintedBarsFollowTheModules) {
     std::string row;
     for (int x = quiet; x < quiet + 3 * static_cast<int>(pattern.size()); x += 3) {
         for (int k = 0; k < 3; ++k)
-            ASSERT_EQ(qGray(image.pixel(x + k, y)) < 128, qGray(image.pixel(x, y)) < 128) << "ragged edge at " << x;
+            ASSERT_EQ(qGray(image.pixel(x + k, y)) < 128, qGray(image.pixel(x, y)) < 128)
+                << "ragged edge at " << x;
         row += qGray(image.pixel(x, y)) < 128 ? '1' : '0';
     }
     EXPECT_EQ(row, pattern);
@@ -375,9 +385,15 @@ TEST(LinearComponent, PatternRoutines) {
     info.AddModules("1031", ekAddOnBar | ekGap | ekGuard);
     info.AddWidths("213");
     info.AddNarrowWide("01", 3);
-    const std::vector<TStBarData> expected = {
-        {1, ekAddOnBar | ekGap | ekGuard}, {1, ekSpace | ekGap | ekGuard}, {3, ekAddOnBar | ekGap | ekGuard},
-        {1, ekAddOnBar | ekGap | ekGuard}, {2, ekBar}, {1, ekSpace}, {3, ekBar}, {1, ekBar}, {3, ekSpace}};
+    const std::vector<TStBarData> expected = {{1, ekAddOnBar | ekGap | ekGuard},
+                                              {1, ekSpace | ekGap | ekGuard},
+                                              {3, ekAddOnBar | ekGap | ekGuard},
+                                              {1, ekAddOnBar | ekGap | ekGuard},
+                                              {2, ekBar},
+                                              {1, ekSpace},
+                                              {3, ekBar},
+                                              {1, ekBar},
+                                              {3, ekSpace}};
     ASSERT_EQ(info.Count(), static_cast<int>(expected.size()));
     for (int i = 0; i < info.Count(); ++i)
         EXPECT_EQ(info[i], expected[static_cast<std::size_t>(i)]) << i;

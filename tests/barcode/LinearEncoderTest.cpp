@@ -38,7 +38,9 @@ std::string digitsIn(std::string_view digits, std::string_view sets) {
     std::string s;
     for (std::size_t i = 0; i < digits.size(); ++i) {
         const int d = digits[i] - '0';
-        s += sets[i] == 'A' || sets[i] == 'O' ? kSetA[d] : sets[i] == 'B' || sets[i] == 'E' ? kSetB[d] : kSetC[d];
+        s += sets[i] == 'A' || sets[i] == 'O'   ? kSetA[d]
+             : sets[i] == 'B' || sets[i] == 'E' ? kSetB[d]
+                                                : kSetC[d];
     }
     return s;
 }
@@ -53,20 +55,23 @@ TEST(LinearEncoder, EanUpcModuleStrings) {
         std::string expected;
         const char* source;
     };
-    const std::string upcA = "101" + digitsIn("036000", "AAAAAA") + "01010" + digitsIn("291452", "CCCCCC") + "101";
+    const std::string upcA =
+        "101" + digitsIn("036000", "AAAAAA") + "01010" + digitsIn("291452", "CCCCCC") + "101";
     const std::vector<Case> cases = {
         {bcUPC_A, "03600029145", "", upcA, "GS1 UPC-A example 036000291452, check digit computed"},
         {bcUPC_A, "036000291452", "", upcA, "the same number with its check digit given"},
         // A wrong check digit is encoded as given; only validation reports it.
         {bcUPC_A, "036000291459", "",
-         "101" + digitsIn("036000", "AAAAAA") + "01010" + digitsIn("291459", "CCCCCC") + "101", "wrong check"},
+         "101" + digitsIn("036000", "AAAAAA") + "01010" + digitsIn("291459", "CCCCCC") + "101",
+         "wrong check"},
         // Short codes are encoded as if padded with zeros (check digit 0: no 12th digit).
         {bcUPC_A, "12345", "",
          "101" + digitsIn("123450", "AAAAAA") + "01010" + digitsIn("000000", "CCCCCC") + "101", "padding"},
         // UPC-E 123456 stands for 01234500006, check digit 5: parity row EOOEEO.
         {bcUPC_E, "123456", "", "101" + digitsIn("123456", "EOOEEO") + "010101", "zero-suppression rules"},
         {bcEAN_8, "9638507", "",
-         "101" + digitsIn("9638", "AAAA") + "01010" + digitsIn("5074", "CCCC") + "101", "EAN-8 example 96385074"},
+         "101" + digitsIn("9638", "AAAA") + "01010" + digitsIn("5074", "CCCC") + "101",
+         "EAN-8 example 96385074"},
         // First digit 4 selects row ABAABB for digits 2 to 7.
         {bcEAN_13, "400638133393", "",
          "101" + digitsIn("006381", "ABAABB") + "01010" + digitsIn("333931", "CCCCCC") + "101",
@@ -156,13 +161,13 @@ TEST(LinearEncoder, Code93Values) {
         std::vector<int> values;
     };
     const std::vector<Case> cases = {
-        {"a", {46, 10}},          // (+)A
-        {"+", {41}},              // '+' itself
-        {"!", {45, 10}},          // (/)A
-        {":", {45, 35}},          // (/)Z
+        {"a", {46, 10}},                  // (+)A
+        {"+", {41}},                      // '+' itself
+        {"!", {45, 10}},                  // (/)A
+        {":", {45, 35}},                  // (/)Z
         {std::string(1, '\0'), {44, 30}}, // (%)U
-        {"\x7f", {44, 29}},       // (%)T
-        {"@`", {44, 31, 44, 32}}, // (%)V (%)W
+        {"\x7f", {44, 29}},               // (%)T
+        {"@`", {44, 31, 44, 32}},         // (%)V (%)W
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -196,9 +201,11 @@ TEST(LinearEncoder, Code128Values) {
         {"123456", {104, 99, 12, 34, 56, 38}},
         {"12345", {104, 17, 99, 23, 45, 53}},
         {"AB12cd", {104, 33, 34, 17, 18, 67, 68, 41}},
-        {"a\tb", {104, 65, 98, 73, 66, 24}},                  // Shift for one control character
-        {"a\t\tb", {104, 65, 101, 73, 73, 100, 66, 27}},      // Code A for two, Code B back
-        {"\xC1" "01", {104, 102, 16, 17, 83}},                // FNC1
+        {"a\tb", {104, 65, 98, 73, 66, 24}},             // Shift for one control character
+        {"a\t\tb", {104, 65, 101, 73, 73, 100, 66, 27}}, // Code A for two, Code B back
+        {"\xC1"
+         "01",
+         {104, 102, 16, 17, 83}},                             // FNC1
         {"\x80", {103, 64, 64}},                              // NUL of subset A
         {"\x01\xC4", {103, 65, 101, (103 + 65 + 202) % 103}}, // FNC4 in A
         {"x\xC2\xC3\xC4", {104, 88, 97, 96, 100, (104 + 88 + 194 + 288 + 400) % 103}},
@@ -226,9 +233,20 @@ TEST(LinearEncoder, TwoWidthSymbologies) {
     EXPECT_EQ(linear::I25Digits("1234", false), "1234");
     // "12" alone (ISO/IEC 16390 table: 1 = 10001 bars, 2 = 01001 spaces).
     EXPECT_EQ(patternOf(bcInterleaved2of5, "12", {}, false),
-              "1010"                                  // start
-              "11" "0" "1" "00" "1" "0" "1" "0" "11" "00" // bars W n n n W, spaces n W n n W
-              "11" "0" "1");                          // stop
+              "1010" // start
+              "11"
+              "0"
+              "1"
+              "00"
+              "1"
+              "0"
+              "1"
+              "0"
+              "11"
+              "00" // bars W n n n W, spaces n W n n W
+              "11"
+              "0"
+              "1"); // stop
     // Codabar a1234b: start a, stop b, one narrow space between characters.
     auto codabar = [](std::string_view wide) {
         std::string s;
@@ -240,7 +258,8 @@ TEST(LinearEncoder, TwoWidthSymbologies) {
               codabar("0011010") + "0" + codabar("0000110") + "0" + codabar("0101001"));
     // Code 11: start/stop 00110, a narrow space after every character.
     auto code11 = [&](std::string_view wide) { return codabar(wide) + "0"; };
-    EXPECT_EQ(patternOf(bcCode11, "1-", {}, false), code11("00110") + code11("10001") + code11("00100") + codabar("00110"));
+    EXPECT_EQ(patternOf(bcCode11, "1-", {}, false),
+              code11("00110") + code11("10001") + code11("00100") + codabar("00110"));
 }
 
 TEST(LinearEncoder, WideRatioThree) {
@@ -283,8 +302,9 @@ TEST(LinearEncoder, Code11CheckCharacters) {
         SCOPED_TRACE(data);
         zint_symbol* z = ZBarcode_Create();
         z->symbology = BARCODE_CODE11;
-        ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(data), static_cast<int>(strlen(data))),
-                  ZINT_ERROR);
+        ASSERT_LT(
+            ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(data), static_cast<int>(strlen(data))),
+            ZINT_ERROR);
         const std::string zintText(reinterpret_cast<const char*>(z->text));
         ZBarcode_Delete(z);
         const auto [c, k] = linear::Code11CheckValues(values(data));

@@ -25,8 +25,7 @@ ToolRun runTool(const QStringList& args) {
     QProcess p;
     p.start(QStringLiteral(QUILLMARK_BATCH), args);
     ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit)
-        return r;
+    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
     r.status = p.exitCode();
     r.out = p.readAllStandardOutput().toStdString();
     r.err = p.readAllStandardError().toStdString();
@@ -70,16 +69,33 @@ TEST(BarcodeCommand, PatternLine) {
         std::string expected;
     };
     // EAN-8 96385074: start, set A 9 6 3 8, centre, set C 5 0 7 4, end (ISO/IEC 15420 tables).
-    const std::string ean8 = "101" "0001011" "0101111" "0111101" "0110111" "01010"
-                             "1001110" "1110010" "1000100" "1011100" "101";
+    const std::string ean8 = "101"
+                             "0001011"
+                             "0101111"
+                             "0111101"
+                             "0110111"
+                             "01010"
+                             "1001110"
+                             "1110010"
+                             "1000100"
+                             "1011100"
+                             "101";
     const std::vector<Case> cases = {
         {{"--type", "EAN8", "--data", "9638507"}, ean8},
         {{"--type", "ean8", "--data", "96385074"}, ean8},
         // Add-on 12: 12 mod 4 = 0, both digits in set A, after the gap and the add-on start.
-        {{"--type", "Ean8", "--data", "9638507", "--addon", "12"}, ean8 + "0000000" "1011" "0011001" "01" "0010011"},
+        {{"--type", "Ean8", "--data", "9638507", "--addon", "12"},
+         ean8 + "0000000"
+                "1011"
+                "0011001"
+                "01"
+                "0010011"},
         // UTF-8 in, stored text on: U+00C1 is the FNC1 byte of Code 128.
-        {{"--type", "code128", "--data", QString::fromUtf8("\xC3\x81" "0104012345678901")},
-         libraryPattern(quill::barcode::bcCode128, "\xC1" "0104012345678901")},
+        {{"--type", "code128", "--data",
+          QString::fromUtf8("\xC3\x81"
+                            "0104012345678901")},
+         libraryPattern(quill::barcode::bcCode128, "\xC1"
+                                                   "0104012345678901")},
         // A character outside Windows-1252 becomes '?', which Code 128 can carry.
         {{"--type", "CODE128", "--data", QString::fromUtf8("A\xCE\xA9")},
          libraryPattern(quill::barcode::bcCode128, "A?")},
@@ -115,7 +131,9 @@ TEST(BarcodeCommand, RefusalsAndStatuses) {
         {{"--type", "CODE39", "--data", "X", "--pattern", "-o", "x.png"}, 1, "either -o"},
         {{"--type", "CODE39", "--data", "X", "-o", "x.bmp"}, 1, ".png, .svg or .pdf"},
         {{"--type", "CODE39", "--data", "X", "-o", "/nonexistent-dir/x.png"}, 1, "cannot write"},
-        {{"--type", "CODE39", "--data", "X", "--module", "-1", "--pattern"}, 1, "--module needs a positive number"},
+        {{"--type", "CODE39", "--data", "X", "--module", "-1", "--pattern"},
+         1,
+         "--module needs a positive number"},
         {{"--type", "CODE39", "--data", "X", "--dpi", "many", "--pattern"}, 1, "--dpi"},
         {{"--type", "CODE39", "--data", "X", "--show-code", "above", "--pattern"}, 1, "--show-code"},
         {{"--type", "CODE128", "--data", "X", "--addon", "12", "--pattern"}, 1, "--addon applies"},
@@ -146,8 +164,8 @@ TEST(BarcodeCommand, HelpNamesEveryOption) {
 
 TEST(BarcodeCommand, PngIsReadBackWithWholePixelModules) {
     const QString path = outputPath("ean13.png");
-    const ToolRun r = runTool({"barcode", "--type", "EAN13", "--data", "400638133393", "--addon", "52495", "--dpi", "300",
-                           "--module", "0.012", "-o", path});
+    const ToolRun r = runTool({"barcode", "--type", "EAN13", "--data", "400638133393", "--addon", "52495",
+                               "--dpi", "300", "--module", "0.012", "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
     QImage image(path);
     ASSERT_FALSE(image.isNull());
@@ -169,11 +187,13 @@ TEST(BarcodeCommand, PngIsReadBackWithWholePixelModules) {
 
 TEST(BarcodeCommand, SvgAndPdf) {
     const QString svgPath = outputPath("code128.svg");
-    ToolRun r = runTool({"barcode", "--type", "CODE128", "--data", "Quill 128", "--module", "0.01", "-o", svgPath});
+    ToolRun r =
+        runTool({"barcode", "--type", "CODE128", "--data", "Quill 128", "--module", "0.01", "-o", svgPath});
     ASSERT_EQ(r.status, 0) << r.err;
     QSvgRenderer svg(svgPath);
     ASSERT_TRUE(svg.isValid());
-    QImage image(qRound(svg.viewBoxF().width() / 4), qRound(svg.viewBoxF().height() / 4), QImage::Format_RGB32);
+    QImage image(qRound(svg.viewBoxF().width() / 4), qRound(svg.viewBoxF().height() / 4),
+                 QImage::Format_RGB32);
     image.fill(Qt::white);
     {
         QPainter painter(&image);
@@ -199,8 +219,8 @@ TEST(BarcodeCommand, DigitsBesideSmallSymbolsStayInThePicture) {
     // At 2 pixels per module the quiet zone is narrower than a 9-point digit, so the picture
     // widens on the side of the digit instead of cutting it.
     const QString path = outputPath("upca-small.png");
-    const ToolRun r = runTool({"barcode", "--type", "UPCA", "--data", "03600029145", "--module", "0.004", "--dpi",
-                               "600", "-o", path});
+    const ToolRun r = runTool({"barcode", "--type", "UPCA", "--data", "03600029145", "--module", "0.004",
+                               "--dpi", "600", "-o", path});
     ASSERT_EQ(r.status, 0) << r.err;
     const QImage image(path);
     ASSERT_FALSE(image.isNull());
