@@ -34,6 +34,33 @@ public:
     virtual void ConnectQuery(const QString& connectionString, const QString& sqlText) = 0;
 };
 
+// A part made of functions, to plug an existing object in with a few lines, e.g. the page info:
+//   part.Save = [&](TStgStream& s) { s.WriteBytes(TextToStoredLines(pageInfo.WriteStream())); };
+//   part.Load = [&](TStgStream& s) { pageInfo.ReadStream(s.ReadAllBytes()); };
+// A function left empty does nothing (Modified then answers false).
+class TFunctionPart : public TProjectDataPart {
+public:
+    std::function<void(TStgStream&)> Save;
+    std::function<void(TStgStream&)> Load;
+    std::function<bool()> IsModified;
+    std::function<void()> Clear;
+    std::function<void(const QString&, const QString&)> Connect;
+
+    void SaveToStream(TStgStream& stream) override {
+        if (Save) Save(stream);
+    }
+    void LoadFromStream(TStgStream& stream) override {
+        if (Load) Load(stream);
+    }
+    bool Modified() const override { return IsModified && IsModified(); }
+    void ClearModified() override {
+        if (Clear) Clear();
+    }
+    void ConnectQuery(const QString& connectionString, const QString& sqlText) override {
+        if (Connect) Connect(connectionString, sqlText);
+    }
+};
+
 // A project file that cannot be used for another reason than the two refusals (a bad number in
 // the header, names of parts that collide).
 class EProjectError : public std::runtime_error {

@@ -557,3 +557,34 @@ TEST(ProjectSave, SavingThroughALinkReplacesTheFileAndKeepsItsPermissions) {
     ASSERT_TRUE(q.info.OpenProject(real));
     EXPECT_EQ(q.canvas.Loaded, "second version");
 }
+
+TEST(ProjectFile, FunctionPartsPlugObjectsIn) {
+    const QString path = TestFolder() + QStringLiteral("/functions.qvx");
+    std::string pageText = "Paper=A4", canvasText = "shapes";
+    bool canvasModified = true;
+    TFunctionPart page, canvas, grid; // grid: all functions empty, writes an empty stream
+    page.Save = [&](TStgStream& s) { s.WriteBytes(TextToStoredLines(pageText)); };
+    page.Load = [&](TStgStream& s) { pageText = StoredLinesToText(s.ReadAllBytes()); };
+    canvas.Save = [&](TStgStream& s) { s.WriteBytes(canvasText); };
+    canvas.Load = [&](TStgStream& s) { canvasText = s.ReadAllBytes(); };
+    canvas.IsModified = [&] { return canvasModified; };
+    canvas.Clear = [&] { canvasModified = false; };
+    TBaseInfo info;
+    info.LockTimeoutMs = 0;
+    info.PageInfo = &page;
+    info.Canvas = &canvas;
+    info.Datasheet = &grid;
+    EXPECT_TRUE(info.IsProjectModified());
+    info.SaveProject(path);
+    EXPECT_FALSE(canvasModified);
+    EXPECT_EQ(OpenStorageFile(path)->OpenStream(QStringLiteral("PageInfo\\PageInfo.dat"))->ReadAllBytes(),
+              "Paper=A4\r\n");
+
+    pageText.clear();
+    canvasText.clear();
+    canvasModified = true;
+    ASSERT_TRUE(info.OpenProject(path));
+    EXPECT_EQ(pageText, "Paper=A4");
+    EXPECT_EQ(canvasText, "shapes");
+    EXPECT_FALSE(canvasModified);
+}
