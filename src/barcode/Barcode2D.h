@@ -120,6 +120,9 @@ public:
     const T2DGeometry& Geometry() const { return m_geometry; }
     // Counts the requests for a repaint (a control would invalidate itself here).
     int RepaintCount() const { return m_repaintCount; }
+    // The specific reason behind the last "Error" of a setter (such as "Code too large for
+    // barcode"), for callers that explain a refusal; empty before the first one.
+    const std::string& LastErrorDetail() const { return m_lastErrorDetail; }
 
 protected:
     virtual float MeasureWidth(int pixelWidth) const = 0;
@@ -136,7 +139,8 @@ protected:
         try {
             if (reencode) EncodeSymbol();
             Invalidate();
-        } catch (const E2DBarcodeError&) {
+        } catch (const E2DBarcodeError& e) {
+            m_lastErrorDetail = e.what();
             field = old;
             try {
                 if (reencode) EncodeSymbol();
@@ -162,6 +166,7 @@ protected:
     int m_pixelHeight = 0;
     float m_left = 0, m_top = 0, m_width = 0, m_height = 0;
     T2DGeometry m_geometry;
+    std::string m_lastErrorDetail;
 
 private:
     float m_quietZone = 8.0f;

@@ -144,7 +144,8 @@ void TStMaxiCodeBarcode::SetAutoScale(bool value) {
     if (!value) {
         try {
             CheckAutoScaleOff();
-        } catch (const E2DBarcodeError&) {
+        } catch (const E2DBarcodeError& e) {
+            m_lastErrorDetail = e.what();
             throw E2DBarcodeError("Error");
         }
     }

@@ -80,6 +80,7 @@ TEST(Barcode2DBase, FailingChangeIsUndone) {
         b->PaintToRect(0, 0, 1, 1);
         const auto before = flatten(b->Geometry());
         EXPECT_EQ(messageOf([&] { b->SetCode(c.tooLarge); }), "Error");
+        EXPECT_EQ(b->LastErrorDetail(), "Code too large for barcode");
         EXPECT_EQ(b->Code(), "KEEP ME");
         b->PaintToRect(0, 0, 1, 1);
         EXPECT_EQ(flatten(b->Geometry()), before);

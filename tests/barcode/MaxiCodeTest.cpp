@@ -124,6 +124,7 @@ TEST(MaxiCodeEncode, CarrierMessage) {
     EXPECT_EQ(std::vector<int>(cw.begin(), cw.begin() + 10), expected);
 
     EXPECT_EQ(messageOf([&] { b.SetCarrierPostalCode("9999999999"); }), "Error");
+    EXPECT_EQ(b.LastErrorDetail(), "Invalid Postal Code");
     EXPECT_EQ(b.CarrierPostalCode(), "12345");
 
     // Carrier settings do not touch the symbol of modes 4 to 6.
@@ -256,6 +257,7 @@ TEST(MaxiCodeGeometry, FixedSizeAndShape) {
 TEST(MaxiCodeProperties, AutoScaleChecks) {
     TStMaxiCodeBarcode b;
     EXPECT_EQ(messageOf([&] { b.SetAutoScale(false); }), "Error");
+    EXPECT_EQ(b.LastErrorDetail(), "Horizontal size needs to be specified");
     EXPECT_TRUE(b.AutoScale());
     b.SetHorPixelsPerMM(8);
     b.SetVerPixelsPerMM(8);

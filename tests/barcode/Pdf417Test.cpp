@@ -270,6 +270,7 @@ TEST(Pdf417Errors, CapacityAndBadCodewords) {
 
     TStPDF417Barcode gli;
     EXPECT_EQ(messageOf([&] { gli.SetCode("\\G811800"); }), "Error");
+    EXPECT_EQ(gli.LastErrorDetail(), "GLI value out of range");
     EXPECT_EQ(gli.Code(), "");
     EXPECT_EQ(messageOf([&] { gli.SetCode("\\Gabcdef"); }), "Error");
 
