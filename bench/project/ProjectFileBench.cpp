@@ -75,7 +75,7 @@ struct Project {
     }
 };
 
-void writePlain(const QString& path, const std::string& bytes) {
+void writePlain(const QString& path, const std::string& bytes, bool durable = true) {
     const QString temp = path + QStringLiteral(".tmp");
     const QByteArray t = QFile::encodeName(temp);
     const int fd = ::open(t.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -85,7 +85,7 @@ void writePlain(const QString& path, const std::string& bytes) {
         if (n <= 0) break;
         at += static_cast<std::size_t>(n);
     }
-    ::fsync(fd);
+    if (durable) ::fsync(fd);
     ::close(fd);
     std::rename(t.constData(), QFile::encodeName(path).constData());
 }
@@ -146,7 +146,8 @@ void BM_OpenProject_PlainPeer(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
 }
 
-// The storage layer alone: one 20 MB stream written and committed, then read back.
+// The storage layer alone: one 20 MB stream written and committed, then read back; the peer
+// writes and reads the plain file without syncing, as Commit does not sync.
 void BM_StorageStream_WriteRead(benchmark::State& state) {
     const QString path = benchFolder() + QStringLiteral("/stream.qvx");
     for (auto _ : state) {
@@ -165,7 +166,7 @@ void BM_StorageStream_WriteRead(benchmark::State& state) {
 void BM_PlainFile_WriteRead(benchmark::State& state) {
     const QString path = benchFolder() + QStringLiteral("/stream.bin");
     for (auto _ : state) {
-        writePlain(path, pictureBytes());
+        writePlain(path, pictureBytes(), false); // the storage layer alone does not sync either
         if (readPlain(path).size() != kPictureBytes) state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes * 2));
