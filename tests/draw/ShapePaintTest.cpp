@@ -137,6 +137,7 @@ TEST(ShapePaint, PenWidthScalesWithZoomAndHandlesDoNot) {
 TEST(ShapePaint, PrintingClipsToTheFrameAndDrawsNoHandles) {
     TBaseCanvas canvas;
     canvas.Printing = true;
+    canvas.FrameRegion = QPainterPath(); // a canvas starts with its default 3 x 2 in frame
     canvas.FrameRegion.addRect(QRectF(-0.5, -0.5, 1, 1));
     auto r = make<TRectangle>(canvas, "Rectangle", -1, -1, 1, 1, {}, " BrushColor='0'");
     QImage img = whiteImage(192, 192);
