@@ -1,10 +1,32 @@
 #include "draw/BaseCanvas.h"
 
 #include "draw/BaseShape.h"
+#include "draw/DrawSurface.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <cmath>
 
 namespace quill::draw {
 
-TBaseCanvas::TBaseCanvas(QObject* parent) : QObject(parent) {}
+namespace {
+
+double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+
+double unitFactor(TDesignUnit unit) { return unit == duCM ? 2.54 : 1.0; }
+
+const QColor kSilver(192, 192, 192);
+
+} // namespace
+
+TBaseCanvas::TBaseCanvas(QObject* parent) : QObject(parent) {
+    ReadPixelsPerInch();
+    // A rounded rectangle 3 in wide and 2 in high with no hole, until page setup says otherwise.
+    SetLabelFrame(0, QSizeF(3.0, 2.0), 0.1f, 2, QSizeF(0, 0), 0);
+    m_modified = false;
+}
 
 TBaseCanvas::~TBaseCanvas() = default;
 
@@ -15,17 +37,117 @@ void TBaseCanvas::SetModified(bool modified) {
     emit ModifiedChanged(modified);
 }
 
-void TBaseCanvas::DeselectAll() {
-    for (auto& s : m_shapes) {
-        s->Selected = false;
-        s->Focused = false;
-    }
+// ---- view ------------------------------------------------------------------------------------
+
+void TBaseCanvas::ReadPixelsPerInch() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const int ppi = screen ? static_cast<int>(std::lround(screen->logicalDotsPerInch())) : 96;
+    PixelsPerInch = ppi > 0 ? ppi : 96;
 }
+
+void TBaseCanvas::SetViewScale(float scale) {
+    if (!(scale > 0) || scale == ViewScale)
+        return;
+    ViewScale = scale;
+    UpdateRulers();
+    Repaint();
+}
+
+void TBaseCanvas::SetDesignUnit(TDesignUnit unit) {
+    m_designUnit = unit;
+    UpdateRulers();
+}
+
+void TBaseCanvas::SetShowRuler(bool show) {
+    if (show == m_showRuler)
+        return;
+    m_showRuler = show;
+    emit ShowRulerChanged(show);
+    UpdateRulers();
+    Repaint();
+}
+
+void TBaseCanvas::SetRulerColor(std::uint32_t color) {
+    m_rulerColor = color;
+    emit RulersChanged();
+}
+
+void TBaseCanvas::SetOriginX(double inches) {
+    if (inches == Origin.x())
+        return;
+    Origin.setX(inches);
+    Repaint();
+    UpdateRulers();
+}
+
+void TBaseCanvas::SetOriginY(double inches) {
+    if (inches == Origin.y())
+        return;
+    Origin.setY(inches);
+    Repaint();
+    UpdateRulers();
+}
+
+void TBaseCanvas::CenterView() {
+    // The 16 pixels are the ruler strip; the frame centre lands in the middle of the rest.
+    Origin = QPointF((kRulerThickness - m_controlSize.width()) / static_cast<double>(PixelsPerInch) / 2,
+                     (kRulerThickness - m_controlSize.height()) / static_cast<double>(PixelsPerInch) / 2);
+}
+
+void TBaseCanvas::UpdateRulers() {
+    if (!m_showRuler)
+        return;
+    const double f = unitFactor(m_designUnit);
+    m_rulerPixelsPerUnit = m_designUnit == duInch ? PixelsPerInch * ViewScale : PixelsPerInch * 0.3937 * ViewScale;
+    m_rulerStartX = (Origin.x() - FrameBounds.left() * ViewScale) / ViewScale * f;
+    m_rulerStartY = (Origin.y() - FrameBounds.top() * ViewScale) / ViewScale * f;
+    emit RulersChanged();
+}
+
+void TBaseCanvas::SetControlSize(const QSize& size) {
+    if (size == m_controlSize)
+        return;
+    m_controlSize = size;
+    Repaint();
+}
+
+// ---- conversions -----------------------------------------------------------------------------
+
+QPointF TBaseCanvas::ScreenToLabel(double px, double py) const {
+    return {round3(((px - 1) / PixelsPerInch + Origin.x()) / ViewScale),
+            round3(((py - 1) / PixelsPerInch + Origin.y()) / ViewScale)};
+}
+
+QPointF TBaseCanvas::ScreenToDesignPoint(double px, double py) const {
+    const double f = unitFactor(m_designUnit);
+    return {(((px - 1) / PixelsPerInch + Origin.x()) / ViewScale + FrameWidth / 2.0) * f,
+            (((py - 1) / PixelsPerInch + Origin.y()) / ViewScale + FrameHeight / 2.0) * f};
+}
+
+QPointF TBaseCanvas::LabelToScreen(const QPointF& p) const { return (p * ViewScale - Origin) * PixelsPerInch + QPointF(1, 1); }
+
+// ---- shapes ----------------------------------------------------------------------------------
 
 TBaseShape* TBaseCanvas::ShapeAt(int index) const {
     if (index < 0 || index >= ShapeCount())
         return nullptr;
     return m_shapes[static_cast<std::size_t>(index)].get();
+}
+
+int TBaseCanvas::SelectedCount() const {
+    int n = 0;
+    for (const auto& s : m_shapes)
+        n += s->Selected ? 1 : 0;
+    return n;
+}
+
+void TBaseCanvas::DeselectAll() {
+    for (auto& s : m_shapes) {
+        s->Selected = false;
+        s->Focused = false;
+    }
+    CurrentIndex = -1;
+    Repaint();
 }
 
 TBaseShape* TBaseCanvas::AppendShape(std::unique_ptr<TBaseShape> shape) {
@@ -41,7 +163,148 @@ std::unique_ptr<TBaseShape> TBaseCanvas::TakeShape(int index) {
     std::unique_ptr<TBaseShape> shape = std::move(*it);
     m_shapes.erase(it);
     shape->ReleaseResources();
+    m_undoList.ForgetShape(shape.get());
     return shape;
+}
+
+bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
+    if (kind == skNone)
+        return false;
+    std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
+    if (!shape)
+        return false;
+    AppendShape(std::move(shape));
+    CurrentIndex = ShapeCount() - 1;
+    Repaint();
+    SetModified(true);
+    return true;
+}
+
+bool TBaseCanvas::HasBoundShapes() const {
+    for (const auto& s : m_shapes)
+        if (s->IsDataBindable() && s->UsesDatasheet())
+            return true;
+    return false;
+}
+
+void TBaseCanvas::Clear() {
+    for (int i = ShapeCount() - 1; i >= 0; --i)
+        TakeShape(i);
+    m_frameText.clear();
+    CurrentIndex = -1;
+    m_createTool = 0;
+    m_dragMode = dmIdle;
+    ViewScale = 1;
+    ReadPixelsPerInch();
+    Origin = QPointF(-3, -3);
+    m_dragRect = QRectF();
+    m_dragTopLeft = m_dragBottomRight = QPointF();
+    // The rulers keep their background; only the stored colour returns to white.
+    m_rulerColor = 16777215;
+    setCursor(ccDefault);
+    UpdateRulers();
+    Repaint();
+}
+
+// ---- painting --------------------------------------------------------------------------------
+
+void TBaseCanvas::Repaint() {
+    if (!m_loading)
+        emit RepaintRequested();
+}
+
+bool TBaseCanvas::Paint(QImage& bitmap) {
+    if (m_loading)
+        return false;
+    const QSize size(std::max(1, m_controlSize.width()), std::max(1, m_controlSize.height()));
+    if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
+        bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    // Dots per metre that read back as exactly PixelsPerInch, so one page-unit inch is that many pixels.
+    const int dpm = static_cast<int>(std::lround(PixelsPerInch / 0.0254));
+    bitmap.setDotsPerMeterX(dpm);
+    bitmap.setDotsPerMeterY(dpm);
+    bitmap.fill(kSilver);
+
+    QPainter painter(&bitmap);
+    painter.setPen(QPen(Qt::black, 0));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
+
+    {
+        TDrawSurface surface(painter);
+        surface.SetSmoothing(true);
+        surface.SetWorldTransform(QTransform::fromScale(ViewScale, ViewScale) *
+                                  QTransform::fromTranslate(-Origin.x(), -Origin.y()));
+        surface.FillPath(QBrush(Qt::white), FrameRegion);
+        surface.DrawPath(TDrawSurface::MakePen(Qt::black, 0.0102 / ViewScale, dsSolid), FrameOutline);
+    }
+    painter.resetTransform();
+    for (const auto& shape : m_shapes) {
+        painter.save();
+        shape->Paint(painter);
+        painter.restore();
+    }
+    return true;
+}
+
+void TBaseCanvas::DrawTo(QPainter& device, const QPointF& corner, float scale) {
+    Printing = true;
+    if (scale <= 0)
+        scale = 1;
+    const QPointF savedOrigin = Origin;
+    const float savedScale = ViewScale;
+    Origin = QPointF(-(FrameWidth / 2.0 * scale + corner.x()), -(FrameHeight / 2.0 * scale + corner.y()));
+    ViewScale = scale;
+    for (const auto& shape : m_shapes) {
+        device.save();
+        shape->Paint(device);
+        device.restore();
+    }
+    Origin = savedOrigin;
+    ViewScale = savedScale;
+    Printing = false;
+}
+
+QRectF TBaseCanvas::MeasureText(const QFont& font, const QString& text, const QRectF& layoutRect,
+                                const QPointF& origin) const {
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(PixelsPerInch / 0.0254));
+    probe.setDotsPerMeterX(dpm);
+    probe.setDotsPerMeterY(dpm);
+    QPainter painter(&probe);
+    if (!painter.isActive())
+        return {};
+    TDrawSurface surface(painter);
+    const bool boxed = layoutRect.width() > 0;
+    const QSizeF size = surface.MeasureString(text, font, boxed ? layoutRect.width() : 0);
+    if (!(size.width() >= 0) || !(size.height() >= 0))
+        return {};
+    return QRectF(boxed ? layoutRect.topLeft() : origin, size);
+}
+
+// ---- events ----------------------------------------------------------------------------------
+
+void TBaseCanvas::DoShapeClick(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+    emit OnShapeClick(this, shape, button, shift, x, y);
+}
+
+void TBaseCanvas::DoShapeDblClick(TBaseShape* shape) { emit OnShapeDblClick(this, shape); }
+
+void TBaseCanvas::DoShapeKeyDown(TBaseShape* shape, int key, Qt::KeyboardModifiers shift) {
+    emit OnShapeKeyDown(this, shape, key, shift);
+}
+
+void TBaseCanvas::DoAfterCreateShape(TBaseShape* shape) { emit OnAfterCreateShape(this, shape); }
+
+void TBaseCanvas::DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                                      int y) {
+    emit OnAfterSelectShapes(this, shape, button, shift, x, y);
+}
+
+void TBaseCanvas::RecordOperation(std::unique_ptr<TOperation> operation) {
+    TOperation* op = m_undoList.Add(std::move(operation));
+    op->Execute();
+    emit OnUndo(this);
 }
 
 } // namespace quill::draw
