@@ -50,7 +50,8 @@ class PicturePart : public TProjectDataPart {
 public:
     explicit PicturePart(bool pictures) : m_pictures(pictures) {}
     void SaveToStream(TStgStream& stream) override {
-        stream.WriteBytes(m_pictures ? std::string_view(pictureBytes()) : std::string_view("<PageInfo />\r\n"));
+        stream.WriteBytes(m_pictures ? std::string_view(pictureBytes())
+                                     : std::string_view("<PageInfo />\r\n"));
     }
     void LoadFromStream(TStgStream& stream) override { Loaded = stream.ReadAllBytes(); }
     bool Modified() const override { return false; }
@@ -109,13 +110,15 @@ std::string readPlain(const QString& path) {
 void BM_SaveProject_Compound(benchmark::State& state) {
     Project p;
     const QString path = benchFolder() + QStringLiteral("/pictures.qvx");
-    for (auto _ : state) p.info.SaveProject(path);
+    for (auto _ : state)
+        p.info.SaveProject(path);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
 }
 
 void BM_SaveProject_PlainPeer(benchmark::State& state) {
     const QString path = benchFolder() + QStringLiteral("/pictures.bin");
-    for (auto _ : state) writePlain(path, pictureBytes());
+    for (auto _ : state)
+        writePlain(path, pictureBytes());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
 }
 
@@ -125,7 +128,8 @@ void BM_OpenProject_Compound(benchmark::State& state) {
     saved.info.SaveProject(path);
     for (auto _ : state) {
         Project p;
-        if (!p.info.OpenProject(path) || p.canvas.Loaded.size() != kPictureBytes) state.SkipWithError("open failed");
+        if (!p.info.OpenProject(path) || p.canvas.Loaded.size() != kPictureBytes)
+            state.SkipWithError("open failed");
         benchmark::DoNotOptimize(p.canvas.Loaded.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes));
@@ -151,7 +155,8 @@ void BM_StorageStream_WriteRead(benchmark::State& state) {
             root->CreateStream(QStringLiteral("Canvas\\CanvasInfo.dat"), true)->WriteBytes(pictureBytes());
             root->Commit();
         }
-        const std::string back = OpenStorageFile(path)->OpenStream(QStringLiteral("Canvas\\CanvasInfo.dat"))->ReadAllBytes();
+        const std::string back =
+            OpenStorageFile(path)->OpenStream(QStringLiteral("Canvas\\CanvasInfo.dat"))->ReadAllBytes();
         if (back.size() != kPictureBytes) state.SkipWithError("read failed");
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kPictureBytes * 2));

@@ -14,24 +14,25 @@ namespace quill::barcode {
 void TStBarCodeInfo::AddModules(std::string_view pattern, TStBarKindSet kind) {
     const auto spaceKind =
         static_cast<TStBarKindSet>((kind & ~(ekBar | ekAddOnBar | 8)) | ekSpace);
+    TStBarData* out = Extend(pattern.size());
     for (char c : pattern) {
-        if (c == '1')
-            Add(1, kind);
-        else if (c == '0')
-            Add(1, spaceKind);
+        if (c == '0')
+            *out++ = {1, spaceKind};
         else
-            Add(c - '0', kind);
+            *out++ = {c - '0', kind};
     }
 }
 
 void TStBarCodeInfo::AddWidths(std::string_view widths) {
+    TStBarData* out = Extend(widths.size());
     for (std::size_t i = 0; i < widths.size(); ++i)
-        Add(widths[i] - '0', i % 2 == 0 ? ekBar : ekSpace);
+        *out++ = {widths[i] - '0', i % 2 == 0 ? ekBar : ekSpace};
 }
 
 void TStBarCodeInfo::AddNarrowWide(std::string_view pattern, int wideModules) {
+    TStBarData* out = Extend(pattern.size());
     for (std::size_t i = 0; i < pattern.size(); ++i)
-        Add(pattern[i] == '1' ? wideModules : 1, i % 2 == 0 ? ekBar : ekSpace);
+        *out++ = {pattern[i] == '1' ? wideModules : 1, i % 2 == 0 ? ekBar : ekSpace};
 }
 
 // ---- names --------------------------------------------------------------------------------

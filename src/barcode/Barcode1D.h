@@ -6,6 +6,7 @@
 
 #include "barcode/Symbology.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -41,15 +42,16 @@ struct TStBarData {
     bool operator==(const TStBarData&) const = default;
 };
 
-// The element list, in drawing order from left to right.
+// The element list, in drawing order from left to right. Its storage only grows, so a rebuild
+// reuses it without allocating.
 class TStBarCodeInfo {
 public:
-    void Clear() { m_items.clear(); }
-    void Add(std::int32_t modules, TStBarKindSet kind) { m_items.push_back({modules, kind}); }
-    int Count() const { return static_cast<int>(m_items.size()); }
+    void Clear() { m_count = 0; }
+    void Add(std::int32_t modules, TStBarKindSet kind) { *Extend(1) = {modules, kind}; }
+    int Count() const { return static_cast<int>(m_count); }
     const TStBarData& operator[](int i) const { return m_items[static_cast<std::size_t>(i)]; }
-    auto begin() const { return m_items.begin(); }
-    auto end() const { return m_items.end(); }
+    const TStBarData* begin() const { return m_items.data(); }
+    const TStBarData* end() const { return m_items.data() + m_count; }
 
     // The three pattern-string routines every encoder fills the list with.
     // Module string: '1' a one-module element of `kind`, '0' a one-module space that keeps the
@@ -60,8 +62,21 @@ public:
     // Narrow/wide string: '0' one module, '1' `wideModules` modules, bar first, alternating.
     void AddNarrowWide(std::string_view pattern, int wideModules);
 
+    // Appends ready-made elements (the encoders keep their characters compiled this way).
+    void Append(const TStBarData* items, std::size_t n) { std::copy_n(items, n, Extend(n)); }
+
+    // Room for n more elements at the end; the caller fills all of them.
+    TStBarData* Extend(std::size_t n) {
+        if (m_count + n > m_items.size())
+            m_items.resize(std::max<std::size_t>(2 * m_items.size(), m_count + n + 64));
+        TStBarData* p = m_items.data() + m_count;
+        m_count += n;
+        return p;
+    }
+
 private:
     std::vector<TStBarData> m_items;
+    std::size_t m_count = 0;
 };
 
 enum TShowCodeStyle : std::uint8_t { csLeft, csCenter, csRight, csNone };
@@ -188,6 +203,9 @@ public:
     void SetDrawingSurface(QPainter* painter, std::uint32_t brushArgb);
     // Draws bars and text into (left, top, width, height), inches; no background.
     void PaintToRect(float left, float top, float width, float height);
+    // What PaintToRect would cover, with the real font: the EAN/UPC digits stand outside the
+    // symbol, so a picture of the symbol alone needs room for them. Inches, as a rectangle.
+    TStBarLayout::Rect PaintedBounds(float left, float top, float width, float height) const;
 
     // The symbol's modules left to right as '1' (bar) and '0' (space), add-on included.
     std::string ModulePattern() const;

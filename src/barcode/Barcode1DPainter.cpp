@@ -53,6 +53,29 @@ Qt::Alignment alignmentOf(TShowCodeStyle s) {
 
 } // namespace
 
+TStBarLayout::Rect TStBarCode::PaintedBounds(float left, float top, float width, float height) const {
+    const QFont font = qtFont(m_font);
+    const QFontMetricsF metrics(font);
+    const TStBarLayout layout = Layout(left, top, width, height, QtTextMeasure(font));
+    QRectF bounds;
+    for (const auto& r : layout.bars)
+        bounds |= QRectF(r.x, r.y, r.w, r.h);
+    for (const auto& g : layout.glyphs) {
+        const QString ch = markup::FromStoredText(std::string_view(&g.ch, 1));
+        const QRectF box = metrics.boundingRect(ch);
+        bounds |= QRectF(g.x + box.x() / kUnitsPerInch, g.baseline + box.y() / kUnitsPerInch,
+                         box.width() / kUnitsPerInch, box.height() / kUnitsPerInch);
+    }
+    for (const auto& line : layout.lines) {
+        const QRectF box(0, 0, line.w * kUnitsPerInch, line.h * kUnitsPerInch);
+        const QRectF used = metrics.boundingRect(box, alignmentOf(line.align) | Qt::AlignTop | Qt::TextSingleLine,
+                                                 markup::FromStoredText(line.text));
+        bounds |= QRectF(line.x + used.x() / kUnitsPerInch, line.y + used.y() / kUnitsPerInch,
+                         used.width() / kUnitsPerInch, used.height() / kUnitsPerInch);
+    }
+    return {bounds.x(), bounds.y(), bounds.width(), bounds.height()};
+}
+
 void TStBarCode::SetDrawingSurface(QPainter* painter, std::uint32_t brushArgb) {
     m_painter = painter;
     m_brushArgb = brushArgb;

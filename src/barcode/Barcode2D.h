@@ -32,8 +32,21 @@ struct T2DRect {
 struct T2DPoint {
     float x, y;
 };
+// A hexagon with pointed top and bottom, given by its centre; its size is in T2DGeometry.
 struct T2DHexagon {
-    std::array<T2DPoint, 6> corners;
+    // Left uninitialised by default so that a drawing can size its buffer without zeroing it.
+    T2DHexagon() {}
+    T2DHexagon(float x, float y) : cx(x), cy(y) {}
+    float cx, cy;
+    // Corners clockwise from the top, for a hexagon of the given width and height.
+    std::array<T2DPoint, 6> corners(float width, float height) const {
+        return {{{cx, cy - height / 2},
+                 {cx + width / 2, cy - height / 4},
+                 {cx + width / 2, cy + height / 4},
+                 {cx, cy + height / 2},
+                 {cx - width / 2, cy + height / 4},
+                 {cx - width / 2, cy - height / 4}}};
+    }
 };
 struct T2DRing { // an ellipse outline: its bounding box
     float x, y, width, height;
@@ -42,12 +55,14 @@ struct T2DRing { // an ellipse outline: its bounding box
 struct T2DGeometry {
     std::vector<T2DRect> rects;       // filled with the caller's brush, no smoothing
     std::vector<T2DHexagon> hexagons; // filled with the caller's brush, smoothed
-    std::vector<T2DRing> rings;       // stroked with the caller's pen at ringPenWidth, smoothed
+    float hexagonWidth = 0, hexagonHeight = 0;
+    std::vector<T2DRing> rings; // stroked with the caller's pen at ringPenWidth, smoothed
     float ringPenWidth = 0;
     void clear() {
         rects.clear();
         hexagons.clear();
         rings.clear();
+        hexagonWidth = hexagonHeight = 0;
         ringPenWidth = 0;
     }
 };

@@ -27,7 +27,7 @@ void TQt2DSurface::paint(const T2DGeometry& geometry) {
         QPainterPath path;
         for (const T2DHexagon& h : geometry.hexagons) {
             QPolygonF poly;
-            for (const T2DPoint& p : h.corners)
+            for (const T2DPoint& p : h.corners(geometry.hexagonWidth, geometry.hexagonHeight))
                 poly << QPointF(p.x, p.y);
             poly << poly.front();
             path.addPolygon(poly);
@@ -55,7 +55,7 @@ QImage RenderSymbol(TStCustom2DBarcode& barcode, double dotsPerInch, float margi
         bottom = std::max(bottom, r.y + r.height);
     }
     for (const auto& h : g.hexagons)
-        for (const auto& p : h.corners) {
+        for (const auto& p : h.corners(g.hexagonWidth, g.hexagonHeight)) {
             right = std::max(right, p.x);
             bottom = std::max(bottom, p.y);
         }

@@ -119,7 +119,7 @@ SymbolValues Code128Values(std::string_view code) {
 void EncodeCode128(std::string_view code, TStBarCodeInfo& out) {
     const SymbolValues values = Code128Values(code);
     for (int i = 0; i < values.Count(); ++i)
-        out.AddWidths(tables::kCode128Patterns[static_cast<std::size_t>(values[i])]);
+        out.Append(tables::kCode128Elements[static_cast<std::size_t>(values[i])].data(), 6);
     out.AddWidths(tables::kCode128Stop);
     static_assert(kStop == tables::kCode128Patterns.size());
 }

@@ -55,10 +55,7 @@ constexpr bool fullAsciiComplete() {
 }
 static_assert(fullAsciiComplete(), "every ASCII character needs a Code 93 spelling");
 
-int code93Value(char c) {
-    std::size_t p = kCode93Alphabet.find(c);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p);
-}
+int code93Value(char c) { return kCode93Values[static_cast<unsigned char>(c)]; }
 
 int code93Shift(char c) {
     switch (c) {
@@ -89,10 +86,7 @@ int weightedSum(const SymbolValues& v, int maxWeight, int firstWeight) {
 
 } // namespace
 
-int Code39Value(char c) {
-    std::size_t p = kCode39Alphabet.find(c);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p);
-}
+int Code39Value(char c) { return kCode39Values[static_cast<unsigned char>(c)]; }
 
 int Code39CheckValue(std::string_view text) {
     int sum = 0;
@@ -122,12 +116,9 @@ void EncodeCode39(std::string_view code, bool addCheckChar, TStBarCodeInfo& out)
         values.Push(43);
     const int n = values.Count();
     for (int i = 0; i < n; ++i) {
-        if (i == n - 1 && addCheckChar) {
-            out.AddNarrowWide(kCode39Patterns[static_cast<std::size_t>(check)], 2);
-            out.Add(1, ekSpace);
-        }
-        out.AddNarrowWide(kCode39Patterns[static_cast<std::size_t>(values[i])], 2);
-        out.Add(1, ekSpace);
+        if (i == n - 1 && addCheckChar)
+            out.Append(kCode39Elements[static_cast<std::size_t>(check)].data(), 10);
+        out.Append(kCode39Elements[static_cast<std::size_t>(values[i])].data(), 10);
     }
 }
 
@@ -163,7 +154,7 @@ void EncodeCode93(std::string_view code, bool addCheckChar, TStBarCodeInfo& out)
     }
     out.AddWidths(kCode93Start);
     for (int i = 0; i < values.Count(); ++i)
-        out.AddWidths(kCode93Patterns[static_cast<std::size_t>(values[i])]);
+        out.Append(kCode93Elements[static_cast<std::size_t>(values[i])].data(), 6);
     out.AddWidths(kCode93Stop);
 }
 

@@ -39,7 +39,24 @@ int checkDigit(std::string_view code, const Digits& d, int index) {
     return d.v[static_cast<std::size_t>(index)];
 }
 
-void addDigit(TStBarCodeInfo& out, int digit, char set, TStBarKindSet kind = ekBar) {
+void addDigit(TStBarCodeInfo& out, int digit, char set) {
+    const auto d = static_cast<std::size_t>(digit);
+    switch (set) {
+    case 'A':
+    case 'O':
+        out.Append(kEanSetAElements[d].data(), 7);
+        break;
+    case 'B':
+    case 'E':
+        out.Append(kEanSetBElements[d].data(), 7);
+        break;
+    default:
+        out.Append(kEanSetCElements[d].data(), 7);
+        break;
+    }
+}
+
+void addDigit(TStBarCodeInfo& out, int digit, char set, TStBarKindSet kind) {
     switch (set) {
     case 'A':
     case 'O':

@@ -2,6 +2,8 @@
 // Character tables of the linear symbologies, copied as data from the published standards.
 // Internal to the linear encoders.
 
+#include "barcode/Barcode1D.h"
+
 #include <array>
 #include <string_view>
 
@@ -94,6 +96,24 @@ inline constexpr std::array<SV, 11> kCode11Patterns = {"00001", "10001", "01001"
                                                        "01100", "00011", "10010", "10000", "00100"};
 inline constexpr SV kCode11StartStop = "00110";
 
+// Value of each byte in an alphabet, -1 for bytes outside it.
+constexpr std::array<signed char, 256> valueLookup(SV alphabet) {
+    std::array<signed char, 256> t{};
+    for (auto& v : t)
+        v = -1;
+    for (std::size_t i = 0; i < alphabet.size(); ++i)
+        t[static_cast<unsigned char>(alphabet[i])] = static_cast<signed char>(i);
+    return t;
+}
+inline constexpr auto kCode39Values = valueLookup(kCode39Alphabet);
+inline constexpr auto kCode93Values = valueLookup(kCode93Alphabet);
+inline constexpr auto kCodabarValues = [] {
+    auto t = valueLookup(kCodabarAlphabet);
+    for (char c = 'A'; c <= 'D'; ++c)
+        t[static_cast<unsigned char>(c)] = t[static_cast<unsigned char>(c - 'A' + 'a')];
+    return t;
+}();
+
 // Compile-time checks that the copied tables hold what the standards say about them.
 constexpr int widthSum(SV s) {
     int n = 0;
@@ -135,5 +155,74 @@ constexpr bool checkTables() {
     return widthSum(kCode128Stop) == 13 && widthSum(kCode93Start) == 9;
 }
 static_assert(checkTables(), "a linear symbology table differs from its standard's properties");
+
+// The tables compiled into elements once, so that encoding a character is one copy. The
+// two-width tables are compiled for the default wide element of two modules.
+template <std::size_t N>
+using CompiledChar = std::array<TStBarData, N>;
+
+template <std::size_t N>
+constexpr CompiledChar<N> compileModules(SV p, TStBarKindSet kind) {
+    const auto spaceKind = static_cast<TStBarKindSet>((kind & ~(ekBar | ekAddOnBar | 8)) | ekSpace);
+    CompiledChar<N> c{};
+    for (std::size_t i = 0; i < N; ++i)
+        c[i] = p[i] == '0' ? TStBarData{1, spaceKind} : TStBarData{p[i] - '0', kind};
+    return c;
+}
+// Widths (or narrow/wide with `wide` modules for '1'), bar first; elements beyond the pattern
+// are left for the caller.
+template <std::size_t N>
+constexpr CompiledChar<N> compileWidths(SV p, int wide = 0) {
+    CompiledChar<N> c{};
+    for (std::size_t i = 0; i < p.size() && i < N; ++i) {
+        const int modules = wide == 0 ? p[i] - '0' : (p[i] == '1' ? wide : 1);
+        c[i] = {modules, i % 2 == 0 ? ekBar : ekSpace};
+    }
+    return c;
+}
+template <std::size_t N, std::size_t M, class F>
+constexpr std::array<CompiledChar<N>, M> compileAll(const std::array<SV, M>& table, F compile) {
+    std::array<CompiledChar<N>, M> out{};
+    for (std::size_t i = 0; i < M; ++i)
+        out[i] = compile(table[i]);
+    return out;
+}
+
+inline constexpr auto kEanSetAElements =
+    compileAll<7>(kEanSetA, [](SV p) { return compileModules<7>(p, ekBar); });
+inline constexpr auto kEanSetBElements =
+    compileAll<7>(kEanSetB, [](SV p) { return compileModules<7>(p, ekBar); });
+inline constexpr auto kEanSetCElements =
+    compileAll<7>(kEanSetC, [](SV p) { return compileModules<7>(p, ekBar); });
+// Code 39 characters with the narrow space that follows each of them.
+inline constexpr auto kCode39Elements = compileAll<10>(kCode39Patterns, [](SV p) {
+    auto c = compileWidths<10>(p, 2);
+    c[9] = {1, ekSpace};
+    return c;
+});
+inline constexpr auto kCode93Elements = compileAll<6>(kCode93Patterns, [](SV p) { return compileWidths<6>(p); });
+inline constexpr auto kCode128Elements =
+    compileAll<6>(kCode128Patterns, [](SV p) { return compileWidths<6>(p); });
+inline constexpr auto kCodabarElements2 =
+    compileAll<7>(kCodabarPatterns, [](SV p) { return compileWidths<7>(p, 2); });
+// Code 11 characters with the narrow space that follows each of them.
+inline constexpr auto kCode11Elements2 = compileAll<6>(kCode11Patterns, [](SV p) {
+    auto c = compileWidths<6>(p, 2);
+    c[5] = {1, ekSpace};
+    return c;
+});
+
+// Interleaved 2 of 5 digit pairs (10 x first + second): bars of the first, spaces of the second.
+inline constexpr auto kI25PairElements2 = [] {
+    std::array<CompiledChar<10>, 100> out{};
+    for (std::size_t pair = 0; pair < 100; ++pair) {
+        SV bars = kI25Patterns[pair / 10], spaces = kI25Patterns[pair % 10];
+        for (std::size_t k = 0; k < 5; ++k) {
+            out[pair][2 * k] = {bars[k] == '1' ? 2 : 1, ekBar};
+            out[pair][2 * k + 1] = {spaces[k] == '1' ? 2 : 1, ekSpace};
+        }
+    }
+    return out;
+}();
 
 } // namespace quill::barcode::tables

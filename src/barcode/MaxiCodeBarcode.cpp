@@ -320,15 +320,15 @@ void TStMaxiCodeBarcode::EncodeSymbol() {
     }
 
     // Error correction.
-    const auto primary = maxirs::checkCodewords({m_symbol.data(), 10}, 10);
-    std::copy(primary.begin(), primary.end(), m_symbol.begin() + 10);
+    maxirs::checkCodewords({m_symbol.data(), 10}, {m_symbol.data() + 10, 10});
     const int half = secondaryData / 2;
     const int checks = (kCodewords - 20 - secondaryData) / 2; // 20, or 28 in mode 5
-    std::vector<std::uint8_t> data(half);
+    std::array<std::uint8_t, 42> data{};
+    std::array<std::uint8_t, 28> check{};
     for (int h = 0; h < 2; ++h) {
         for (int i = 0; i < half; ++i)
             data[i] = m_symbol[20 + 2 * i + h];
-        const auto check = maxirs::checkCodewords(data, checks);
+        maxirs::checkCodewords({data.data(), std::size_t(half)}, {check.data(), std::size_t(checks)});
         for (int i = 0; i < checks; ++i)
             m_symbol[20 + secondaryData + 2 * i + h] = check[i];
     }
@@ -362,27 +362,73 @@ void TStMaxiCodeBarcode::PaintToRect(float left, float top, float width, float h
     DrawSymbol();
 }
 
+namespace {
+
+// Each position of the placement map as the codeword and bit it shows and its centre relative to the
+// symbol's corner, worked out once. Always-dark positions read a codeword slot that is always set.
+struct ModuleSource {
+    float dx, dy;
+    std::uint8_t codeword; // index into the symbol codewords, or kAlwaysDark / kAlwaysLight
+    std::uint8_t mask;
+};
+constexpr std::uint8_t kAlwaysDark = 144;
+constexpr std::uint8_t kAlwaysLight = 145;
+
+const std::array<ModuleSource, kRows * kColumns>& moduleSources() {
+    static const auto table = [] {
+        using B = TStMaxiCodeBarcode;
+        std::array<ModuleSource, kRows * kColumns> t{};
+        for (int i = 0; i < kRows; ++i)
+            for (int j = 0; j < kColumns; ++j) {
+                const int entry = kModuleMap[i][j];
+                auto& m = t[i * kColumns + j];
+                m.dx = static_cast<float>(j) * B::kModuleWidth + B::kModuleWidth / 2 +
+                       ((i & 1) ? B::kOddRowOffset : 0.0f);
+                m.dy = static_cast<float>(i) * B::kModuleHeight * B::kRowFactor + B::kModuleHeight / 2;
+                if (entry < 0) {
+                    m.codeword = kAlwaysDark;
+                    m.mask = 1;
+                } else if (entry == 0) {
+                    m.codeword = kAlwaysLight;
+                    m.mask = 1;
+                } else {
+                    m.codeword = static_cast<std::uint8_t>((entry - 1) / 6);
+                    m.mask = static_cast<std::uint8_t>(1u << (5 - (entry - 1) % 6));
+                }
+            }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
 void TStMaxiCodeBarcode::DrawSymbol() {
     m_geometry.clear();
     const float W = kModuleWidth, V = kModuleHeight;
-    const float pitch = V * kRowFactor;
-    const auto rows = ModuleRows();
-    for (int i = 0; i < kRows; ++i)
-        for (int j = 0; j < kColumns; ++j) {
-            if (!rows[i][j]) continue;
-            const float x = m_left + static_cast<float>(j) * W + ((i & 1) ? kOddRowOffset : 0.0f);
-            const float y = m_top + static_cast<float>(i) * pitch;
-            m_geometry.hexagons.push_back({{{{x + W / 2, y},
-                                             {x + W, y + V / 4},
-                                             {x + W, y + 3 * V / 4},
-                                             {x + W / 2, y + V},
-                                             {x, y + 3 * V / 4},
-                                             {x, y + V / 4}}}});
-        }
+    const auto& sources = moduleSources();
+    // The codewords plus one always-dark and one always-light slot, so that the loop has no branch
+    // on the data (dark and light modules alternate unpredictably).
+    std::array<std::uint8_t, kCodewords + 2> bits{};
+    std::copy(m_symbol.begin(), m_symbol.end(), bits.begin());
+    bits[kAlwaysDark] = 1;
+    bits[kAlwaysLight] = 0;
+    auto& hexagons = m_geometry.hexagons;
+    hexagons.resize(sources.size());
+    T2DHexagon* out = hexagons.data();
+    const float left = m_left, top = m_top;
+    std::size_t n = 0;
+    for (const ModuleSource& m : sources) {
+        out[n] = {left + m.dx, top + m.dy};
+        n += (bits[m.codeword] & m.mask) != 0;
+    }
+    hexagons.resize(n);
+    m_geometry.hexagonWidth = W;
+    m_geometry.hexagonHeight = V;
     const float cx = m_left + 14.5f * W;
     const float cy = m_top + 16.5f * kRowFactor * V;
-    for (float n : {8.0f, 5.0f, 2.0f})
-        m_geometry.rings.push_back({cx - n * W / 2, cy - n * V / 2, n * W, n * V});
+    for (float k : {8.0f, 5.0f, 2.0f})
+        m_geometry.rings.push_back({cx - k * W / 2, cy - k * V / 2, k * W, k * V});
     m_geometry.ringPenWidth = W + kCorrection;
     Emit();
 }

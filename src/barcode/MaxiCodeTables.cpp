@@ -76,8 +76,7 @@ static CharValues buildCharValues() {
     for (int set = 0; set < 5; ++set)
         for (int value = 0; value < 64; ++value) {
             const int c = kCodeSets[set][value];
-            if (c >= 0 && v.value[c][set] < 0)
-                v.value[c][set] = static_cast<std::int8_t>(value);
+            if (c >= 0 && v.value[c][set] < 0) v.value[c][set] = static_cast<std::int8_t>(value);
         }
     return v;
 }

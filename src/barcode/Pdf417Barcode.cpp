@@ -509,28 +509,94 @@ void TStPDF417Barcode::PaintToRect(float left, float top, float width, float hei
     DrawSymbol();
 }
 
+namespace {
+
+// The four bars of every codeword pattern as (first module, width) pairs, worked out once from the
+// cluster tables. Patterns begin with a bar and end with a space, so bars never join across codeword
+// boundaries and each bar is one rectangle with exact edges.
+struct BarRuns {
+    std::array<std::array<std::array<std::uint8_t, 8>, 929>, 3> runs{};
+    BarRuns() {
+        for (int cluster = 0; cluster < 3; ++cluster)
+            for (int value = 0; value < 929; ++value) {
+                const std::uint32_t p = kClusters[cluster][value];
+                int n = 0;
+                for (int m = 0; m < 17 && n < 8;) {
+                    if ((p >> (16 - m)) & 1u) {
+                        int end = m;
+                        while (end < 17 && ((p >> (16 - end)) & 1u))
+                            ++end;
+                        runs[cluster][value][n++] = static_cast<std::uint8_t>(m);
+                        runs[cluster][value][n++] = static_cast<std::uint8_t>(end - m);
+                        m = end;
+                    } else {
+                        ++m;
+                    }
+                }
+            }
+    }
+};
+
+const BarRuns& barRuns() {
+    static const BarRuns runs;
+    return runs;
+}
+
+} // namespace
+
 void TStPDF417Barcode::DrawSymbol() {
     m_geometry.clear();
-    const auto rows = ModuleRows(); // raises for a layout that cannot hold the symbol
+    if (m_code.empty()) return;
+    const TPdf417Layout l = Layout();
+    if (l.columns * l.rows - l.eccCount < 0) throw E2DBarcodeError("Code too large for barcode");
     const float w = m_barWidth;
     const float h = m_barHeight;
-    // Each run of bars in a row becomes one rectangle, so neighbouring modules share exact edges and
-    // an anti-aliasing painter leaves no seams between them.
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        const auto& row = rows[r];
-        const float y = m_top + static_cast<float>(r) * h;
-        for (std::size_t x = 0; x < row.size();) {
-            if (!row[x]) {
-                ++x;
-                continue;
-            }
-            std::size_t end = x;
-            while (end < row.size() && row[end])
-                ++end;
-            m_geometry.rects.push_back(
-                {m_left + static_cast<float>(x) * w, y, static_cast<float>(end - x) * w, h});
-            x = end;
+    const float totalHeight = static_cast<float>(l.rows) * h;
+    const auto& runs = barRuns().runs;
+    auto& rects = m_geometry.rects;
+    rects.reserve(static_cast<std::size_t>(l.rows) * (4 * (l.columns + 2)) + 16);
+
+    // Start and stop patterns run through all rows as single tall bars.
+    auto tallBars = [&](std::string_view widths, int module) {
+        bool bar = true;
+        for (char c : widths) {
+            const int n = c - '0';
+            if (bar)
+                rects.push_back(
+                    {m_left + static_cast<float>(module) * w, m_top, static_cast<float>(n) * w, totalHeight});
+            module += n;
+            bar = !bar;
         }
+    };
+    tallBars(kStartPattern, 0);
+    if (m_truncated)
+        rects.push_back({m_left + static_cast<float>(17 * (l.columns + 2)) * w, m_top, w, totalHeight});
+    else
+        tallBars(kStopPattern, 17 * (l.columns + 3));
+
+    const int r1 = l.rows - 1;
+    for (int r = 0; r < l.rows; ++r) {
+        const int cluster = r % 3;
+        const int base = 30 * (r / 3);
+        const int leftIndicator = base + (cluster == 0   ? r1 / 3
+                                          : cluster == 1 ? 3 * l.level + r1 % 3
+                                                         : l.columns - 1);
+        const int rightIndicator = base + (cluster == 0   ? l.columns - 1
+                                           : cluster == 1 ? r1 / 3
+                                                          : 3 * l.level + r1 % 3);
+        const float y = m_top + static_cast<float>(r) * h;
+        auto codeword = [&](int column, int value) {
+            if (value < 0 || value > 928) throw E2DBarcodeError("Invalid Codeword");
+            const auto& bars = runs[cluster][value];
+            const int x0 = 17 * column;
+            for (int i = 0; i < 8; i += 2)
+                rects.push_back({m_left + static_cast<float>(x0 + bars[i]) * w, y,
+                                 static_cast<float>(bars[i + 1]) * w, h});
+        };
+        codeword(1, leftIndicator);
+        for (int k = 0; k < l.columns; ++k)
+            codeword(k + 2, m_codewords[r * l.columns + k]);
+        if (!m_truncated) codeword(l.columns + 2, rightIndicator);
     }
     Emit();
 }

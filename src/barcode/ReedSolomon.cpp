@@ -1,6 +1,8 @@
 #include "barcode/ReedSolomon.h"
 
 #include <algorithm>
+#include <optional>
+#include <type_traits>
 
 namespace quill::barcode {
 
@@ -54,18 +56,65 @@ std::span<const std::uint16_t> generatorCoefficients(int level) {
     return {kCoefficients.data() + levelOffset(level), static_cast<std::size_t>(checkCount(level))};
 }
 
+namespace {
+
+// Logarithms to the base 3, a primitive root of 929: multiplication becomes two table look-ups,
+// which keeps the 512 check codewords of level 8 cheap.
+struct PrimeField {
+    std::array<std::uint16_t, 2 * (kPrime - 1)> exp{};
+    std::array<std::uint16_t, kPrime> log{};
+    constexpr PrimeField() {
+        int v = 1;
+        for (int i = 0; i < kPrime - 1; ++i) {
+            exp[i] = static_cast<std::uint16_t>(v);
+            exp[i + kPrime - 1] = static_cast<std::uint16_t>(v);
+            log[v] = static_cast<std::uint16_t>(i);
+            v = v * 3 % kPrime;
+        }
+    }
+    constexpr bool primitive() const {
+        // Every non-zero element must appear once among the powers of 3.
+        std::array<bool, kPrime> seen{};
+        for (int i = 0; i < kPrime - 1; ++i) {
+            if (seen[exp[i]]) return false;
+            seen[exp[i]] = true;
+        }
+        return true;
+    }
+};
+constexpr PrimeField kPrimeField;
+static_assert(kPrimeField.primitive(), "3 generates the multiplicative group of GF(929)");
+
+} // namespace
+
 std::vector<std::uint16_t> checkCodewords(std::span<const std::uint16_t> data, int level) {
     const auto a = generatorCoefficients(level);
     const int k = static_cast<int>(a.size());
-    // r holds the running remainder, r[j] the coefficient of x^j.
-    std::vector<int> r(k, 0);
+    // Logarithms of the generator coefficients; -1 marks a zero coefficient.
+    std::array<int, 512> logA{};
+    for (int j = 0; j < k; ++j)
+        logA[j] = a[j] == 0 ? -1 : kPrimeField.log[a[j]];
+    // r holds the negated running remainder, r[j] the coefficient of x^j.
+    std::array<int, 512> r{};
     for (std::uint16_t d : data) {
-        const int feedback = (d % kPrime + r[k - 1]) % kPrime;
-        for (int j = k - 1; j >= 1; --j)
-            r[j] = (r[j - 1] + kPrime - feedback * a[j] % kPrime) % kPrime;
-        r[0] = (kPrime - feedback * a[0] % kPrime) % kPrime;
+        int feedback = (d < kPrime ? d : d % kPrime) + r[k - 1];
+        if (feedback >= kPrime) feedback -= kPrime;
+        if (feedback == 0) {
+            for (int j = k - 1; j >= 1; --j)
+                r[j] = r[j - 1];
+            r[0] = 0;
+            continue;
+        }
+        const int lf = kPrimeField.log[feedback];
+        for (int j = k - 1; j >= 1; --j) {
+            const int t = logA[j] < 0 ? 0 : kPrimeField.exp[lf + logA[j]];
+            const int v = r[j - 1] - t;
+            r[j] = v < 0 ? v + kPrime : v;
+        }
+        const int t0 = logA[0] < 0 ? 0 : kPrimeField.exp[lf + logA[0]];
+        r[0] = t0 == 0 ? 0 : kPrime - t0;
     }
-    // The loop tracks -remainder; negate it back, highest power first.
+    // Negate back, highest power first.
     std::vector<std::uint16_t> out(k);
     for (int j = 0; j < k; ++j)
         out[j] = static_cast<std::uint16_t>((kPrime - r[k - 1 - j]) % kPrime);
@@ -136,17 +185,44 @@ static const std::vector<int>& generator(int k) {
     return all[std::clamp(k, 0, 62)];
 }
 
-std::vector<std::uint8_t> checkCodewords(std::span<const std::uint8_t> data, int k) {
-    k = std::clamp(k, 1, 62);
-    const std::vector<int>& g = generator(k);
-    std::vector<std::uint8_t> r(k, 0); // r[0] is the highest power
-    for (std::uint8_t d : data) {
-        const int feedback = (d & 63) ^ r[0];
-        for (int j = 0; j < k - 1; ++j)
-            r[j] = static_cast<std::uint8_t>(r[j + 1] ^ multiply(feedback, g[k - 1 - j]));
-        r[k - 1] = static_cast<std::uint8_t>(multiply(feedback, g[0]));
+// For one k: the product of every field element with each generator coefficient, in the order the
+// shift register meets them (g[k-1] first), padded with zeros to 64 so that the register update is a
+// fixed-length loop the compiler turns into a few vector instructions.
+struct ShiftTable {
+    std::array<std::array<std::uint8_t, 64>, 64> product{};
+    explicit ShiftTable(int k) {
+        const std::vector<int>& g = generator(k);
+        for (int f = 0; f < 64; ++f)
+            for (int j = 0; j < k; ++j)
+                product[f][j] = static_cast<std::uint8_t>(multiply(f, g[k - 1 - j]));
     }
-    return r;
+};
+
+void checkCodewords(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
+    const int k = std::clamp(static_cast<int>(out.size()), 1, 62);
+    // The three sizes MaxiCode uses are kept; any other k is built for the call.
+    static const ShiftTable t10(10), t20(20), t28(28);
+    std::optional<ShiftTable> other;
+    const ShiftTable* table = k == 10 ? &t10 : k == 20 ? &t20 : k == 28 ? &t28 : &other.emplace(k);
+    std::array<std::uint8_t, 65> r{}; // r[0] is the highest power; r[k..] stay zero
+    auto run = [&](auto width) {
+        for (std::uint8_t d : data) {
+            const auto& row = table->product[(d & 63) ^ r[0]];
+            for (int j = 0; j < decltype(width)::value; ++j)
+                r[j] = static_cast<std::uint8_t>(r[j + 1] ^ row[j]);
+        }
+    };
+    if (k < 32)
+        run(std::integral_constant<int, 32>{});
+    else
+        run(std::integral_constant<int, 64>{});
+    std::copy_n(r.begin(), std::min<std::size_t>(out.size(), k), out.begin());
+}
+
+std::vector<std::uint8_t> checkCodewords(std::span<const std::uint8_t> data, int k) {
+    std::vector<std::uint8_t> out(std::clamp(k, 1, 62));
+    checkCodewords(data, out);
+    return out;
 }
 
 std::vector<int> syndromes(std::span<const std::uint8_t> codewords, int k) {

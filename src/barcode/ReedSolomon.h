@@ -40,6 +40,8 @@ namespace maxirs {
 
 // k check codewords (k = 10, 20 or 28 in MaxiCode; any k from 1 to 62 works).
 std::vector<std::uint8_t> checkCodewords(std::span<const std::uint8_t> data, int k);
+// The same, written to out (k = out.size()) without allocating.
+void checkCodewords(std::span<const std::uint8_t> data, std::span<std::uint8_t> out);
 
 // Value of the sequence at a^1 .. a^k.
 std::vector<int> syndromes(std::span<const std::uint8_t> codewords, int k);

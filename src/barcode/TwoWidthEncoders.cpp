@@ -51,11 +51,16 @@ void EncodeI25(std::string_view code, bool addCheckChar, int wideModules, TStBar
 
     out.AddModules("1010", ekBar | ekGuard);
     for (int i = 0; i + 1 < values.Count(); i += 2) {
+        if (wideModules == 2) {
+            out.Append(kI25PairElements2[static_cast<std::size_t>(values[i] * 10 + values[i + 1])].data(), 10);
+            continue;
+        }
         std::string_view bars = kI25Patterns[static_cast<std::size_t>(values[i])];
         std::string_view spaces = kI25Patterns[static_cast<std::size_t>(values[i + 1])];
+        TStBarData* e = out.Extend(10);
         for (std::size_t k = 0; k < 5; ++k) {
-            out.Add(bars[k] == '1' ? wideModules : 1, ekBar);
-            out.Add(spaces[k] == '1' ? wideModules : 1, ekSpace);
+            *e++ = {bars[k] == '1' ? wideModules : 1, ekBar};
+            *e++ = {spaces[k] == '1' ? wideModules : 1, ekSpace};
         }
     }
     out.Add(wideModules, ekBar | ekGuard);
@@ -63,12 +68,7 @@ void EncodeI25(std::string_view code, bool addCheckChar, int wideModules, TStBar
     out.Add(1, ekBar | ekGuard);
 }
 
-int CodabarValue(char c) {
-    if (c >= 'A' && c <= 'D')
-        c = static_cast<char>(c - 'A' + 'a');
-    std::size_t p = kCodabarAlphabet.find(c);
-    return p == std::string_view::npos ? -1 : static_cast<int>(p);
-}
+int CodabarValue(char c) { return kCodabarValues[static_cast<unsigned char>(c)]; }
 
 void EncodeCodabar(std::string_view code, int wideModules, TStBarCodeInfo& out) {
     SymbolValues values;
@@ -81,7 +81,11 @@ void EncodeCodabar(std::string_view code, int wideModules, TStBarCodeInfo& out) 
     for (int i = 0; i < values.Count(); ++i) {
         if (i > 0)
             out.Add(1, ekSpace);
-        out.AddNarrowWide(kCodabarPatterns[static_cast<std::size_t>(values[i])], wideModules);
+        const auto v = static_cast<std::size_t>(values[i]);
+        if (wideModules == 2)
+            out.Append(kCodabarElements2[v].data(), 7);
+        else
+            out.AddNarrowWide(kCodabarPatterns[v], wideModules);
     }
 }
 
@@ -108,8 +112,13 @@ void EncodeCode11(std::string_view code, bool addCheckChar, int wideModules, TSt
     out.AddNarrowWide(kCode11StartStop, wideModules);
     out.Add(1, ekSpace);
     for (int i = 0; i < values.Count(); ++i) {
-        out.AddNarrowWide(kCode11Patterns[static_cast<std::size_t>(values[i])], wideModules);
-        out.Add(1, ekSpace);
+        const auto v = static_cast<std::size_t>(values[i]);
+        if (wideModules == 2) {
+            out.Append(kCode11Elements2[v].data(), 6);
+        } else {
+            out.AddNarrowWide(kCode11Patterns[v], wideModules);
+            out.Add(1, ekSpace);
+        }
     }
     out.AddNarrowWide(kCode11StartStop, wideModules);
 }

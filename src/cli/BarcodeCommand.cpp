@@ -5,6 +5,7 @@
 #include "markup/StoredText.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <ostream>
@@ -154,15 +155,23 @@ RenderedSymbol renderLinear(const BarcodeOptions& o) {
 
     RenderedSymbol s;
     s.pattern = bc->ModulePattern();
+    // The quiet zone surrounds the bars; text that reaches farther (EAN/UPC digits beside the
+    // bars, a text line wider than a short symbol) widens the margin on its side, leaving one
+    // module of white beyond the text for its anti-aliased edge.
     const double quiet = kQuietModules * bc->BarWidth();
-    const double symbolWidth = bc->GetSymbolWidth();
-    s.drawing.width = symbolWidth + 2 * quiet;
-    s.drawing.height = o.height + 2 * quiet;
-    const float height = static_cast<float>(o.height);
-    s.drawing.paint = [bc, quiet, symbolWidth, height](QPainter& painter) {
+    const double room = bc->BarWidth();
+    const auto symbolWidth = static_cast<float>(bc->GetSymbolWidth());
+    const auto height = static_cast<float>(o.height);
+    const TStBarLayout::Rect used = bc->PaintedBounds(0, 0, symbolWidth, height);
+    const double left = std::max(quiet, room - used.x);
+    const double right = std::max(quiet, room + used.x + used.w - symbolWidth);
+    const double top = std::max(quiet, room - used.y);
+    const double bottom = std::max(quiet, room + used.y + used.h - height);
+    s.drawing.width = left + symbolWidth + right;
+    s.drawing.height = top + height + bottom;
+    s.drawing.paint = [bc, left, top, symbolWidth, height](QPainter& painter) {
         bc->SetDrawingSurface(&painter, 0xFF000000);
-        bc->PaintToRect(static_cast<float>(quiet), static_cast<float>(quiet), static_cast<float>(symbolWidth),
-                        height);
+        bc->PaintToRect(static_cast<float>(left), static_cast<float>(top), symbolWidth, height);
         bc->SetDrawingSurface(nullptr, 0xFF000000);
     };
     return s;

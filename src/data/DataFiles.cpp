@@ -35,15 +35,31 @@ constexpr long long kMaxSheetCells = 1LL << 26;
 // An .xlsx part larger than this is taken for a damaged or hostile archive.
 constexpr zip_uint64_t kMaxXlsxPart = 512ull << 20;
 
-QByteArray readWholeFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(tr("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(tr("Cannot read the file \"%1\": %2").arg(path, file.errorString()));
-    return bytes;
-}
+// A whole file as bytes: mapped into memory where possible (no copy), else read.
+class FileBytes {
+public:
+    explicit FileBytes(const QString& path) : m_file(path) {
+        if (!m_file.open(QIODevice::ReadOnly))
+            fail(tr("Cannot open the file \"%1\": %2").arg(path, m_file.errorString()));
+        const qint64 size = m_file.size();
+        if (size > 0 && !m_file.isSequential()) {
+            if (const uchar* mapped = m_file.map(0, size)) {
+                m_view = std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
+                return;
+            }
+        }
+        m_bytes = m_file.readAll();
+        if (m_file.error() != QFileDevice::NoError)
+            fail(tr("Cannot read the file \"%1\": %2").arg(path, m_file.errorString()));
+        m_view = std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+    }
+    std::string_view view() const { return m_view; }
+
+private:
+    QFile m_file;
+    QByteArray m_bytes;
+    std::string_view m_view;
+};
 
 bool isValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
@@ -103,7 +119,7 @@ std::string_view firstRecord(std::string_view text) {
 }
 
 // Builds the datasheet grid from data columns: an empty fixed column goes in front.
-TGridData gridFromColumns(std::vector<std::vector<std::string>> columns, std::size_t rows) {
+TGridData gridFromColumns(std::vector<TCellColumn> columns, std::size_t rows) {
     TGridData grid;
     if (columns.empty() || rows == 0)
         return TGridData::Fresh();
@@ -149,9 +165,12 @@ struct SheetCells {
                      .arg(path)
                      .arg(rows)
                      .arg(cols));
-        std::vector<std::vector<std::string>> columns(cols, std::vector<std::string>(rows));
-        for (auto& e : entries)
-            columns[e.col - left][e.row - top] = std::move(e.text);
+        std::vector<TCellColumn> columns;
+        columns.reserve(cols);
+        for (std::size_t c = 0; c < cols; ++c)
+            columns.emplace_back(rows);
+        for (const auto& e : entries)
+            columns[e.col - left].set(e.row - top, e.text);
         return gridFromColumns(std::move(columns), rows);
     }
 };
@@ -203,21 +222,159 @@ char DetectDelimiter(std::string_view firstLine) {
     return ',';
 }
 
+namespace {
+
+// Delimited text, fed in blocks of whole records: a record cut off at the end of a block is left for
+// the next block, so a file can be read through one small buffer the way a line reader reads it.
+class DelimitedParser {
+public:
+    explicit DelimitedParser(std::size_t totalBytes) : m_totalBytes(totalBytes) {}
+
+    // Parses the complete records at the start of `text` (with `final`, the last one may lack its line
+    // break) and returns how many bytes they took.
+    std::size_t parse(std::string_view text, bool final) {
+        if (!m_delimiter) {
+            const std::string_view first = firstRecord(text);
+            if (first.size() == text.size() && !final)
+                return 0;
+            m_delimiter = DetectDelimiter(first);
+        }
+        const char delimiter = m_delimiter;
+        const char* p = text.data();
+        const char* const end = p + text.size();
+        while (p < end) {
+            const char* const recordStart = p;
+            m_fields.clear();
+            std::size_t quoted = 0;
+            bool complete = false;
+            for (;;) {
+                if (p < end && *p == '"') {
+                    // Quoted: doubled quotes stand for one; delimiters and line breaks are text.
+                    if (quoted == m_scratch.size())
+                        m_scratch.emplace_back();
+                    std::string& field = m_scratch[quoted++];
+                    field.clear();
+                    ++p;
+                    bool closed = false;
+                    while (p < end) {
+                        if (*p == '"') {
+                            if (p + 1 < end && p[1] == '"') {
+                                field += '"';
+                                p += 2;
+                                continue;
+                            }
+                            if (p + 1 == end && !final)
+                                break; // a doubled quote may straddle the blocks
+                            ++p;
+                            closed = true;
+                            break;
+                        }
+                        field += *p++;
+                    }
+                    if (!closed && !final)
+                        break;
+                    // Anything between the closing quote and the delimiter is kept as written.
+                    while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
+                        field += *p++;
+                    m_fields.push_back(field);
+                } else {
+                    const char* const fieldStart = p;
+                    while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
+                        ++p;
+                    m_fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
+                }
+                if (p == end) {
+                    complete = final;
+                    break;
+                }
+                if (*p == delimiter) {
+                    ++p;
+                    if (p == end && !final)
+                        break;
+                    continue;
+                }
+                if (*p == '\r') {
+                    if (p + 1 == end && !final)
+                        break; // its LF may be in the next block
+                    ++p;
+                }
+                if (p < end && *p == '\n')
+                    ++p;
+                complete = true;
+                break;
+            }
+            if (!complete)
+                return static_cast<std::size_t>(recordStart - text.data());
+            commit(static_cast<std::size_t>(p - text.data()));
+        }
+        return text.size();
+    }
+
+    void restart() {
+        m_columns.clear();
+        m_rows = 0;
+        m_consumed = 0;
+        m_delimiter = 0;
+    }
+
+    void addConsumed(std::size_t bytes) { m_consumed += bytes; }
+
+    TGridData finish() && { return gridFromColumns(std::move(m_columns), m_rows); }
+
+private:
+    void commit(std::size_t consumedInBlock) {
+        for (std::size_t c = 0; c < m_fields.size(); ++c) {
+            if (c == m_columns.size())
+                m_columns.emplace_back(m_rows);
+            m_columns[c].push_back(m_fields[c]);
+        }
+        for (std::size_t c = m_fields.size(); c < m_columns.size(); ++c)
+            m_columns[c].push_back({});
+        ++m_rows;
+        // After a sample of rows the rest are estimated from what these took, so that the columns
+        // grow once instead of doubling their way up.
+        constexpr std::size_t kSampleRows = 1024;
+        const std::size_t consumed = m_consumed + consumedInBlock;
+        if (m_rows == kSampleRows && consumed < m_totalBytes) {
+            const double scale = 1.05 * static_cast<double>(m_totalBytes) / static_cast<double>(consumed);
+            for (auto& column : m_columns)
+                column.reserve(static_cast<std::size_t>(static_cast<double>(m_rows) * scale) + 16,
+                               static_cast<std::size_t>(static_cast<double>(column.textBytes()) * scale) + 64);
+        }
+    }
+
+    std::size_t m_totalBytes;
+    std::size_t m_consumed = 0;
+    char m_delimiter = 0;
+    std::vector<TCellColumn> m_columns;
+    std::size_t m_rows = 0;
+    std::vector<std::string_view> m_fields;
+    std::vector<std::string> m_scratch;
+};
+
+std::string utf16ToUtf8(std::string_view text) {
+    const bool little = text[0] == '\xFF';
+    QString decoded;
+    decoded.reserve(static_cast<qsizetype>(text.size() / 2));
+    for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(text[i + (little ? 0 : 1)]);
+        const auto hi = static_cast<unsigned char>(text[i + (little ? 1 : 0)]);
+        decoded += QChar(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    return decoded.toStdString();
+}
+
+bool isUtf16Bom(std::string_view text) { return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF"; }
+
+} // namespace
+
 TGridData ParseDelimitedText(std::string_view bytes) {
     std::string converted;
     std::string_view text = bytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
         text.remove_prefix(3);
-    } else if (text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF") {
-        const bool little = text[0] == '\xFF';
-        QString decoded;
-        decoded.reserve(static_cast<qsizetype>(text.size() / 2));
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-            const auto lo = static_cast<unsigned char>(text[i + (little ? 0 : 1)]);
-            const auto hi = static_cast<unsigned char>(text[i + (little ? 1 : 0)]);
-            decoded += QChar(static_cast<char16_t>(lo | (hi << 8)));
-        }
-        converted = decoded.toStdString();
+    } else if (isUtf16Bom(text)) {
+        converted = utf16ToUtf8(text);
         text = converted;
     }
     if (converted.empty() && !isValidUtf8(text)) {
@@ -226,73 +383,65 @@ TGridData ParseDelimitedText(std::string_view bytes) {
     }
     if (text.empty())
         return TGridData::Fresh();
-
-    const char delimiter = DetectDelimiter(firstRecord(text));
-    std::vector<std::vector<std::string>> columns;
-    const std::size_t expectedRows = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-
-    const char* p = text.data();
-    const char* const end = p + text.size();
-    std::size_t row = 0;
-    std::string quotedField;
-    while (p < end) {
-        std::size_t col = 0;
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            const char* fieldStart = p;
-            std::string_view field;
-            if (p < end && *p == '"') {
-                // Quoted: doubled quotes stand for one; delimiters and line breaks are text.
-                quotedField.clear();
-                ++p;
-                while (p < end) {
-                    if (*p == '"') {
-                        if (p + 1 < end && p[1] == '"') {
-                            quotedField += '"';
-                            p += 2;
-                            continue;
-                        }
-                        ++p;
-                        break;
-                    }
-                    quotedField += *p++;
-                }
-                // Anything between the closing quote and the delimiter is kept as written.
-                while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
-                    quotedField += *p++;
-                field = quotedField;
-            } else {
-                while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
-                    ++p;
-                field = std::string_view(fieldStart, static_cast<std::size_t>(p - fieldStart));
-            }
-            if (col >= columns.size()) {
-                columns.emplace_back();
-                columns.back().reserve(expectedRows);
-                columns.back().resize(row);
-            }
-            columns[col].emplace_back(field);
-            ++col;
-            if (p < end && *p == delimiter) {
-                ++p;
-            } else {
-                if (p < end && *p == '\r')
-                    ++p;
-                if (p < end && *p == '\n')
-                    ++p;
-                endOfRecord = true;
-            }
-        }
-        for (std::size_t c = col; c < columns.size(); ++c)
-            columns[c].emplace_back();
-        ++row;
-    }
-    return gridFromColumns(std::move(columns), row);
+    DelimitedParser parser(text.size());
+    parser.parse(text, true);
+    return std::move(parser).finish();
 }
 
 TGridData ReadDelimitedFile(const QString& path) {
-    const QByteArray bytes = readWholeFile(path);
-    return ParseDelimitedText(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        fail(tr("Cannot open the file \"%1\": %2").arg(path, file.errorString()));
+    const auto readError = [&] { fail(tr("Cannot read the file \"%1\": %2").arg(path, file.errorString())); };
+
+    // One buffer, read into directly: the unparsed tail of a block moves to its front and the next
+    // block goes after it. It grows only for a record longer than itself.
+    std::size_t capacity = 1 << 20;
+    std::unique_ptr<char[]> buffer(new char[capacity]);
+    std::size_t filled = 0;
+    const auto readMore = [&]() -> bool {
+        if (filled == capacity) {
+            std::unique_ptr<char[]> bigger(new char[capacity * 2]);
+            std::memcpy(bigger.get(), buffer.get(), filled);
+            buffer = std::move(bigger);
+            capacity *= 2;
+        }
+        const qint64 got = file.read(buffer.get() + filled, static_cast<qint64>(capacity - filled));
+        if (got < 0)
+            readError();
+        filled += static_cast<std::size_t>(got);
+        return got == 0 || file.atEnd();
+    };
+
+    bool atEnd = readMore();
+    const std::string_view head(buffer.get(), filled);
+    if (isUtf16Bom(head)) {
+        // Rare enough to take the whole file at once.
+        const FileBytes bytes(path);
+        return ParseDelimitedText(bytes.view());
+    }
+    if (filled == 0)
+        return TGridData::Fresh();
+    std::size_t start = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
+
+    DelimitedParser parser(static_cast<std::size_t>(std::max<qint64>(file.size(), 1)));
+    for (;;) {
+        const std::string_view block(buffer.get() + start, filled - start);
+        const std::size_t used = parser.parse(block, atEnd);
+        if (!isValidUtf8(block.substr(0, used))) {
+            // Not UTF-8 after all: the whole file is Windows-1252.
+            const FileBytes bytes(path);
+            return ParseDelimitedText(bytes.view());
+        }
+        parser.addConsumed(used);
+        if (atEnd)
+            break;
+        std::memmove(buffer.get(), buffer.get() + start + used, block.size() - used);
+        filled = block.size() - used;
+        start = 0;
+        atEnd = readMore();
+    }
+    return std::move(parser).finish();
 }
 
 TGridData ReadXlsFile(const QString& path) {
@@ -658,14 +807,13 @@ TGridData ReadDataFile(const QString& path) {
 std::string CsvText(const TGridData& grid) {
     bool fitsCodePage = true;
     for (const auto& column : grid.Cells)
-        for (const auto& cell : column) {
+        for (std::size_t r = 0; r < column.size() && fitsCodePage; ++r) {
+            const std::string_view cell = column[r];
             if (std::all_of(cell.begin(), cell.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
                 continue;
-            const QString text = QString::fromStdString(cell);
-            if (markup::FromStoredText(markup::ToStoredText(text)) != text) {
+            const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
+            if (markup::FromStoredText(markup::ToStoredText(text)) != text)
                 fitsCodePage = false;
-                break;
-            }
         }
     std::string out;
     if (!fitsCodePage)
@@ -675,12 +823,14 @@ std::string CsvText(const TGridData& grid) {
         for (int c = 0; c < cols; ++c) {
             if (c > 0)
                 out += ',';
-            const std::string& utf8 = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const std::string_view utf8 = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (utf8.empty()) {
                 out += "\"\"";
                 continue;
             }
-            const std::string cell = fitsCodePage ? markup::ToStoredText(QString::fromStdString(utf8)) : utf8;
+            const std::string cell =
+                fitsCodePage ? markup::ToStoredText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
+                             : std::string(utf8);
             if (cell.find_first_of(",\"\r\n") == std::string::npos) {
                 out += cell;
                 continue;
@@ -731,10 +881,10 @@ QString WriteXlsxFile(const TGridData& grid, const QString& requested) {
     lxw_error error = LXW_NO_ERROR;
     for (int r = 0; r < grid.RowCount() && error == LXW_NO_ERROR; ++r)
         for (int c = 0; c < grid.ColCount() && error == LXW_NO_ERROR; ++c) {
-            const std::string& text = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const std::string_view text = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (!text.empty())
                 error = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
-                                               text.c_str(), nullptr);
+                                               std::string(text).c_str(), nullptr);
         }
     const lxw_error closed = workbook_close(book);
     if (error == LXW_NO_ERROR)

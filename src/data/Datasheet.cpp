@@ -1,5 +1,6 @@
 #include "data/Datasheet.h"
 
+#include "barcode/Barcode1D.h"
 #include "markup/StoredText.h"
 
 #include <QFileInfo>
@@ -63,7 +64,7 @@ void TGridData::Resize(int cols, int rows) {
 TGridData TGridData::Fresh() {
     TGridData grid;
     grid.Resize(2, 2);
-    grid.Cells[1][0] = "Data1";
+    grid.Cells[1].set(0, "Data1");
     return grid;
 }
 
@@ -83,7 +84,7 @@ std::string_view TDatasheet::CellUtf8(int col, int row) const {
 void TDatasheet::SetCell(int col, int row, const QString& text) {
     if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
         return;
-    m_grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)] = text.toStdString();
+    m_grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), text.toStdString());
     changed();
 }
 
@@ -172,15 +173,16 @@ void TDatasheet::BuildPrintList() {
         return;
     }
     const auto& column = m_grid.Cells[static_cast<std::size_t>(qtyCol)];
-    // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
-    long long total = 0;
-    std::vector<int> quantity(static_cast<std::size_t>(rows), 0);
-    for (int r = 1; r < rows; ++r) {
+    const auto quantityAt = [&column](int r) {
         long long q = 1;
         if (!quantityOf(column[static_cast<std::size_t>(r)], q))
             q = 1;
-        quantity[static_cast<std::size_t>(r)] = static_cast<int>(std::clamp<long long>(q, 0, INT32_MAX));
-        total += quantity[static_cast<std::size_t>(r)];
+        return std::clamp<long long>(q, 0, INT32_MAX);
+    };
+    // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
+    long long total = 0;
+    for (int r = 1; r < rows; ++r) {
+        total += quantityAt(r);
         if (total > kMaxPrintListSize)
             throw EDataError(tr("The TAG-QTY column asks for more than %1 labels (row %2 reached %3).")
                                  .arg(kMaxPrintListSize)
@@ -190,20 +192,18 @@ void TDatasheet::BuildPrintList() {
     }
     list.reserve(static_cast<std::size_t>(total));
     for (int r = 1; r < rows; ++r)
-        list.insert(list.end(), static_cast<std::size_t>(quantity[static_cast<std::size_t>(r)]), r);
+        list.insert(list.end(), static_cast<std::size_t>(quantityAt(r)), r);
     m_printList = std::move(list);
 }
 
-int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName,
-                                 const TBarcodeTextValidator& isValidBarcodeText) const {
+int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const {
     const int col = FindColumn(columnName);
-    if (col < 0 || !barcode::symbologyInfo(symbology).linear || !isValidBarcodeText)
+    if (col < 0 || !barcode::symbologyInfo(symbology).linear)
         return -1;
-    constexpr int kBadCharacter = 2;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
-        if (isValidBarcodeText(symbology, std::string(trimBlanks(column[static_cast<std::size_t>(r)]))) ==
-            kBadCharacter)
+        if (barcode::IsValidBarcodeText(symbology, trimBlanks(column[static_cast<std::size_t>(r)])) ==
+            barcode::vrBadCharacter)
             return r;
     return -1;
 }
@@ -225,7 +225,7 @@ void TDatasheet::InsertRow(int row) {
     if (!validRow(row))
         return;
     for (auto& column : m_grid.Cells)
-        column.insert(column.begin() + row, std::string());
+        column.insert(static_cast<std::size_t>(row));
     changed();
 }
 
@@ -233,7 +233,7 @@ void TDatasheet::ClearRow(int row) {
     if (!validRow(row))
         return;
     for (int c = 1; c < ColCount(); ++c)
-        m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)].clear();
+        m_grid.Cells[static_cast<std::size_t>(c)].clear(static_cast<std::size_t>(row));
     changed();
 }
 
@@ -245,7 +245,7 @@ void TDatasheet::DeleteRow(int row) {
         return;
     }
     for (auto& column : m_grid.Cells)
-        column.erase(column.begin() + row);
+        column.erase(static_cast<std::size_t>(row));
     clampCurrentCell();
     changed();
 }
@@ -253,7 +253,7 @@ void TDatasheet::DeleteRow(int row) {
 void TDatasheet::DeleteAllRows() {
     m_grid.Resize(ColCount(), 2);
     for (int c = 1; c < ColCount(); ++c)
-        m_grid.Cells[static_cast<std::size_t>(c)][1].clear();
+        m_grid.Cells[static_cast<std::size_t>(c)].clear(1);
     clampCurrentCell();
     changed();
 }
@@ -263,7 +263,7 @@ QString TDatasheet::AddColumn(const QString& name) {
     if (trimmed.isEmpty() || FindColumn(trimmed) >= 0)
         return tr(messages::kBadNewColumnName);
     m_grid.Resize(ColCount() + 1, RowCount());
-    m_grid.Cells.back()[0] = trimmed.toStdString();
+    m_grid.Cells.back().set(0, trimmed.toStdString());
     changed();
     return {};
 }
@@ -278,7 +278,7 @@ QString TDatasheet::RenameColumn(int col, const QString& name) {
     // The column itself counts too: a change of letter case only is refused like any existing name.
     if (FindColumn(QString::fromStdString(answer)) >= 0)
         return tr("Column '%1' has been exist!").arg(QString::fromStdString(answer));
-    m_grid.Cells[static_cast<std::size_t>(col)][0] = answer;
+    m_grid.Cells[static_cast<std::size_t>(col)].set(0, answer);
     changed();
     return {};
 }
@@ -288,7 +288,7 @@ void TDatasheet::ClearColumn(int col) {
         return;
     auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (std::size_t r = 1; r < column.size(); ++r)
-        column[r].clear();
+        column.clear(r);
     changed();
 }
 
@@ -299,8 +299,8 @@ void TDatasheet::DeleteColumn(int col) {
         // The last column cannot go: it becomes a fresh "Data1" with one row. The row left behind is
         // emptied too, so that no value of the deleted column survives.
         m_grid.Resize(2, 2);
-        m_grid.Cells[1][0] = "Data1";
-        m_grid.Cells[1][1].clear();
+        m_grid.Cells[1].set(0, "Data1");
+        m_grid.Cells[1].clear(1);
     } else {
         m_grid.Cells.erase(m_grid.Cells.begin() + col);
         m_grid.ColWidths.erase(m_grid.ColWidths.begin() + col);
@@ -317,7 +317,7 @@ void TDatasheet::FillDown(int col, int row, const QStringList& values) {
         m_grid.Resize(ColCount(), needed);
     auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int i = 0; i < values.size(); ++i)
-        column[static_cast<std::size_t>(row + i)] = values[i].toStdString();
+        column.set(static_cast<std::size_t>(row + i), values[i].toStdString());
     changed();
 }
 

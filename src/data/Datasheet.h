@@ -4,15 +4,14 @@
 // The model mirrors the grid the user sees: row 0 is the header row (cell (c, 0) names data column
 // c) and column 0 is the fixed number column, which holds no data. Data cells are (c, r) with
 // 1 <= c < ColCount() and 1 <= r < RowCount(), so every interface here counts rows and columns
-// from 1. Cells are stored column by column as UTF-8, which keeps a million-row import to one
-// small string per cell (short texts need no allocation at all).
+// from 1. Cells are stored column by column as UTF-8 (see TCellColumn).
 
 #include "barcode/Symbology.h"
+#include "data/CellColumn.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -32,7 +31,7 @@ struct TGridData {
     static constexpr int kFixedColWidth = 60;
     static constexpr int kDataColWidth = 64;
 
-    std::vector<std::vector<std::string>> Cells; // Cells[col][row], UTF-8
+    std::vector<TCellColumn> Cells; // Cells[col][row], UTF-8
     std::vector<int> ColWidths;
 
     int ColCount() const { return static_cast<int>(Cells.size()); }
@@ -42,10 +41,6 @@ struct TGridData {
     // One data column named "Data1" and one empty data row.
     static TGridData Fresh();
 };
-
-// The text-value check of the linear barcodes: the answer for `text` under `symbology`
-// (0 valid, 1 bad length, 2 bad character, 3 bad check character, 4 other error).
-using TBarcodeTextValidator = std::function<int(barcode::TStBarCodeType symbology, const std::string& text)>;
 
 class TDatasheet : public QObject {
     Q_OBJECT
@@ -92,10 +87,10 @@ public:
     void BuildPrintList();
     const std::vector<int>& PrintList() const { return m_printList; }
 
-    // First data row whose trimmed cell in the named column the linear barcode check refuses for
-    // a bad character; -1 when none is, when the column is missing, or for the 2D symbologies.
-    int FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName,
-                         const TBarcodeTextValidator& isValidBarcodeText) const;
+    // First data row whose trimmed cell in the named column the linear barcode check
+    // (IsValidBarcodeText) refuses for a bad character; other refusals (length, check character) are
+    // left to the print job. -1 when there is none, when the column is missing, or for the 2D symbologies.
+    int FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const;
     // First data row whose trimmed cell in the named column is not the path of an existing file.
     int FirstMissingFile(const QString& columnName) const;
 

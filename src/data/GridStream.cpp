@@ -63,7 +63,7 @@ std::string TDatasheet::SaveGridStream() const {
                "\r\n";
     for (int r = 0; r < RowCount(); ++r) {
         for (int c = 0; c < ColCount(); ++c) {
-            const std::string& text = m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const std::string_view text = m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (text.empty())
                 continue;
             std::string stored = utf8ToStored(text);
@@ -129,7 +129,7 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
         }
         // Cells hold one line: what follows the first line break is dropped.
         text.resize(std::min(text.size(), text.find_first_of("\r\n")));
-        grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)] = storedToUtf8(text);
+        grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), storedToUtf8(text));
     }
     m_grid = std::move(grid);
     if (ColCount() < 2 || RowCount() < 2)

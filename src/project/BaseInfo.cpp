@@ -21,19 +21,25 @@ const QString kHeaderStream = QStringLiteral("BaseInfo.dat");
 
 std::string trimmed(std::string_view s) {
     const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     return std::string(s);
 }
 
-QString stored(const std::string& s) { return FromStoredText(s); }
+QString stored(const std::string& s) {
+    return FromStoredText(s);
+}
 
-bool isBlank(const QString& s) { return s.trimmed().isEmpty(); }
+bool isBlank(const QString& s) {
+    return s.trimmed().isEmpty();
+}
 
 bool isSecretKey(const QString& rawKey) {
     const QString key = rawKey.trimmed();
-    return key.compare(u"password", Qt::CaseInsensitive) == 0 || key.compare(u"pwd", Qt::CaseInsensitive) == 0 ||
-           key.endsWith(u" password", Qt::CaseInsensitive);
+    return key.compare(u"password", Qt::CaseInsensitive) == 0 ||
+           key.compare(u"pwd", Qt::CaseInsensitive) == 0 || key.endsWith(u" password", Qt::CaseInsensitive);
 }
 
 // The release the header asks for: "Release" of Statement/Version, 0 when it is not there.
@@ -58,11 +64,13 @@ QString ConnectionStringWithoutPassword(const QString& s) {
     for (;;) {
         const qsizetype start = i;
         qsizetype k = i;
-        while (k < n && s[k] != u'=' && s[k] != u';') ++k;
+        while (k < n && s[k] != u'=' && s[k] != u';')
+            ++k;
         const QString key = s.mid(start, k - start);
         if (k < n && s[k] == u'=') {
             ++k;
-            while (k < n && s[k] == u' ') ++k;
+            while (k < n && s[k] == u' ')
+                ++k;
             if (k < n && (s[k] == u'"' || s[k] == u'\'' || s[k] == u'{')) {
                 const QChar close = s[k] == u'{' ? QChar(u'}') : s[k];
                 ++k;
@@ -78,7 +86,8 @@ QString ConnectionStringWithoutPassword(const QString& s) {
                     ++k;
                 }
             }
-            while (k < n && s[k] != u';') ++k;
+            while (k < n && s[k] != u';')
+                ++k;
         }
         if (!isSecretKey(key)) kept << s.mid(start, k - start);
         if (k >= n) break;
@@ -89,7 +98,8 @@ QString ConnectionStringWithoutPassword(const QString& s) {
         }
     }
     // A string that ended in a removed entry must not keep a dangling separator.
-    while (kept.size() > 1 && kept.last().isEmpty() && !s.endsWith(u';')) kept.removeLast();
+    while (kept.size() > 1 && kept.last().isEmpty() && !s.endsWith(u';'))
+        kept.removeLast();
     return kept.join(u';');
 }
 
@@ -111,14 +121,16 @@ std::string TBaseInfo::BuildHeader() {
     lines.push_back("</Statement>");
     lines.push_back("<PageInfo   Path='" + q(PageInfoPath) + "' File='" + q(PageInfoFile) + "' />");
     lines.push_back("<CanvasInfo Path='" + q(CanvasPath) + "' File='" + q(CanvasFile) + "' />");
-    lines.push_back("<DataInfo   OwnGridDataFrom='" + std::to_string(OwnGridDataFrom) + "' Path='" + q(DataPath) + "'");
+    lines.push_back("<DataInfo   OwnGridDataFrom='" + std::to_string(OwnGridDataFrom) + "' Path='" +
+                    q(DataPath) + "'");
     if (OwnGridDataFrom == 1)
         lines.push_back(" FileConStr='" + q(ConStrFile) + "'" + " FileADOSQL='" + q(SqlFile) + "' />");
     else
         lines.push_back(" FileBin='" + q(DataFile) + "' />");
     lines.push_back("</DunovXXXXFile>");
     std::string text;
-    for (const std::string& line : lines) text += line + "\r\n";
+    for (const std::string& line : lines)
+        text += line + "\r\n";
     Header.Parse(text);
     return text;
 }
@@ -189,10 +201,9 @@ void TBaseInfo::SaveProject(const QString& fileName) {
         for (std::size_t j = i + 1; j < streams.size(); ++j)
             if (streams[i].first.compare(streams[j].first, Qt::CaseInsensitive) == 0 &&
                 streams[i].second.compare(streams[j].second, Qt::CaseInsensitive) == 0)
-                throw EProjectError(
-                    ("Two parts of the project would be saved in the same stream '" + streams[i].first + "\\" +
-                     streams[i].second + "'.")
-                        .toStdString());
+                throw EProjectError(("Two parts of the project would be saved in the same stream '" +
+                                     streams[i].first + "\\" + streams[i].second + "'.")
+                                        .toStdString());
 
     TSafeSave save(fileName, LockTimeoutMs);
     {
@@ -212,7 +223,8 @@ void TBaseInfo::SaveProject(const QString& fileName) {
             if (OwnGridDataFrom == 1) {
                 // The password stays in memory only: a file is no place for a secret in the clear.
                 data->CreateStream(ConStrFile, true)
-                    ->WriteBytes(TextToStoredLines(ToStoredText(ConnectionStringWithoutPassword(ConnectionString))));
+                    ->WriteBytes(
+                        TextToStoredLines(ToStoredText(ConnectionStringWithoutPassword(ConnectionString))));
                 data->CreateStream(SqlFile, true)->WriteBytes(TextToStoredLines(ToStoredText(SqlText)));
             } else {
                 Datasheet->SaveToStream(*data->CreateStream(DataFile, true));
@@ -260,7 +272,8 @@ bool TBaseInfo::OpenProject(const QString& fileName) {
         auto data = root->OpenStorage(DataPath);
         if (OwnGridDataFrom == 1) {
             if (!isBlank(ConStrFile))
-                ConnectionString = FromStoredText(StoredLinesToText(data->OpenStream(ConStrFile)->ReadAllBytes()));
+                ConnectionString =
+                    FromStoredText(StoredLinesToText(data->OpenStream(ConStrFile)->ReadAllBytes()));
             if (!isBlank(SqlFile))
                 SqlText = FromStoredText(StoredLinesToText(data->OpenStream(SqlFile)->ReadAllBytes()));
             if (Datasheet) Datasheet->ConnectQuery(ConnectionString, SqlText);

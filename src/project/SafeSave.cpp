@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -19,11 +19,17 @@ namespace quill::project {
 
 namespace {
 
-QString quoted(const QString& s) { return u'\'' + s + u'\''; }
+QString quoted(const QString& s) {
+    return u'\'' + s + u'\'';
+}
 
-QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString errnoText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
-[[noreturn]] void saveFail(const QString& message) { throw ESaveError(message.toStdString()); }
+[[noreturn]] void saveFail(const QString& message) {
+    throw ESaveError(message.toStdString());
+}
 
 // Where the bytes of `fileName` really live: a link is followed so that saving replaces the
 // file it points to, not the link.
@@ -63,16 +69,18 @@ TFileLock::TFileLock(const QString& fileName, int timeoutMs) {
         ::close(fd);
         return;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(timeoutMs, 0));
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int code = errno;
         if (code == EINTR) continue;
         if ((code != EWOULDBLOCK && code != EAGAIN) || std::chrono::steady_clock::now() >= deadline) {
             ::close(fd);
             if (code != EWOULDBLOCK && code != EAGAIN) return; // a file system without locks
-            throw EFileLocked(QStringLiteral("The file %1 is in use by another program. Try again when it is closed.")
-                                  .arg(quoted(fileName))
-                                  .toStdString());
+            throw EFileLocked(
+                QStringLiteral("The file %1 is in use by another program. Try again when it is closed.")
+                    .arg(quoted(fileName))
+                    .toStdString());
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

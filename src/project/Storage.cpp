@@ -58,9 +58,13 @@ struct GRef {
     gpointer release() { return std::exchange(p, nullptr); }
 };
 
-QString quoted(const QString& s) { return u'\'' + s + u'\''; }
+QString quoted(const QString& s) {
+    return u'\'' + s + u'\'';
+}
 
-[[noreturn]] void fail(const QString& message) { throw EStgError(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw EStgError(message.toStdString());
+}
 
 QString gerrorText(GError* err, const char* fallback) {
     QString text = err && err->message ? QString::fromUtf8(err->message) : QString::fromUtf8(fallback);
@@ -68,7 +72,9 @@ QString gerrorText(GError* err, const char* fallback) {
     return text;
 }
 
-QString errnoText(int code) { return QString::fromLocal8Bit(std::strerror(code)); }
+QString errnoText(int code) {
+    return QString::fromLocal8Bit(std::strerror(code));
+}
 
 } // namespace
 
@@ -150,7 +156,8 @@ QStringList SplitStgPath(const QString& path) {
     QString p = path;
     if (p.startsWith(u'\\')) p.remove(0, 1);
     QStringList parts = p.split(u'\\');
-    for (const QString& part : parts) CheckStgName(part);
+    for (const QString& part : parts)
+        CheckStgName(part);
     return parts;
 }
 
@@ -164,9 +171,13 @@ TStgStorage::~TStgStorage() {
     if (m_parent) m_parent->MarkClosed(m_data->name);
 }
 
-bool TStgStorage::HasHandle() const { return m_data->infile || m_data->node; }
+bool TStgStorage::HasHandle() const {
+    return m_data->infile || m_data->node;
+}
 
-QString TStgStorage::Name() const { return m_data->name; }
+QString TStgStorage::Name() const {
+    return m_data->name;
+}
 
 void TStgStorage::RequireHandle() const {
     if (!HasHandle()) fail(QStringLiteral("The file is not a compound file; it has no storages or streams."));
@@ -174,7 +185,8 @@ void TStgStorage::RequireHandle() const {
 
 QString TStgStorage::Describe(const QString& child) const {
     QString path = child;
-    for (const TStgStorage* s = this; s && s->m_parent; s = s->m_parent.get()) path = s->m_data->name + u'\\' + path;
+    for (const TStgStorage* s = this; s && s->m_parent; s = s->m_parent.get())
+        path = s->m_data->name + u'\\' + path;
     return quoted(path);
 }
 
@@ -183,7 +195,9 @@ void TStgStorage::MarkOpen(const QString& name) {
         fail(QStringLiteral("The element %1 is already open.").arg(Describe(name)));
 }
 
-void TStgStorage::MarkClosed(const QString& name) { m_data->open.erase(name.toCaseFolded()); }
+void TStgStorage::MarkClosed(const QString& name) {
+    m_data->open.erase(name.toCaseFolded());
+}
 
 namespace {
 
@@ -215,7 +229,8 @@ bool TStgStorage::ElementExists(const QString& name) const {
 QStringList TStgStorage::ElementNames() const {
     QStringList names;
     if (m_data->node) {
-        for (const auto& c : m_data->node->children) names << c->name;
+        for (const auto& c : m_data->node->children)
+            names << c->name;
     } else if (m_data->infile) {
         const int n = gsf_infile_num_children(m_data->infile);
         for (int i = 0; i < n; ++i)
@@ -243,9 +258,11 @@ std::shared_ptr<TStgStorage> TStgStorage::ChildStorage(const QString& name, unsi
     if (m_data->node) {
         MemNode* existing = m_data->node->find(name);
         if (create) {
-            if (!m_data->writable) fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
+            if (!m_data->writable)
+                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
             if (existing) {
-                if (!(mode & stgCreate)) fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
+                if (!(mode & stgCreate))
+                    fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
                 if (m_data->open.count(name.toCaseFolded()))
                     fail(QStringLiteral("The element %1 is already open.").arg(Describe(name)));
                 m_data->node->remove(existing);
@@ -257,7 +274,8 @@ std::shared_ptr<TStgStorage> TStgStorage::ChildStorage(const QString& name, unsi
             m_data->node->children.push_back(std::move(node));
         } else {
             if (!existing) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-            if (!existing->isStorage) fail(QStringLiteral("The element %1 is a stream, not a storage.").arg(Describe(name)));
+            if (!existing->isStorage)
+                fail(QStringLiteral("The element %1 is a stream, not a storage.").arg(Describe(name)));
             if ((mode & stgReadWrite) && !m_data->writable)
                 fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
         }
@@ -267,13 +285,15 @@ std::shared_ptr<TStgStorage> TStgStorage::ChildStorage(const QString& name, unsi
         data->writable = create || (mode & stgReadWrite);
     } else {
         if (create || (mode & stgReadWrite))
-            fail(QStringLiteral("The file %1 was opened for reading only.").arg(quoted(m_data->readFile->path)));
+            fail(QStringLiteral("The file %1 was opened for reading only.")
+                     .arg(quoted(m_data->readFile->path)));
         QString actual;
         const int i = findReadChild(m_data->infile, name, &actual);
         if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
         GRef child(gsf_infile_child_by_index(m_data->infile, i));
         if (!child.p)
-            fail(QStringLiteral("The element %1 of the file %2 is damaged.").arg(Describe(name), quoted(m_data->readFile->path)));
+            fail(QStringLiteral("The element %1 of the file %2 is damaged.")
+                     .arg(Describe(name), quoted(m_data->readFile->path)));
         if (!GSF_IS_INFILE(child.p) || gsf_infile_num_children(GSF_INFILE(child.p)) < 0)
             fail(QStringLiteral("The element %1 is a stream, not a storage.").arg(Describe(name)));
         data->name = actual;
@@ -296,9 +316,11 @@ std::unique_ptr<TStgStream> TStgStorage::ChildStream(const QString& name, unsign
     if (m_data->node) {
         MemNode* existing = m_data->node->find(name);
         if (create) {
-            if (!m_data->writable) fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
+            if (!m_data->writable)
+                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
             if (existing) {
-                if (!(mode & stgCreate)) fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
+                if (!(mode & stgCreate))
+                    fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
                 if (m_data->open.count(name.toCaseFolded()))
                     fail(QStringLiteral("The element %1 is already open.").arg(Describe(name)));
                 m_data->node->remove(existing);
@@ -309,7 +331,8 @@ std::unique_ptr<TStgStream> TStgStorage::ChildStream(const QString& name, unsign
             m_data->node->children.push_back(std::move(node));
         } else {
             if (!existing) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-            if (existing->isStorage) fail(QStringLiteral("The element %1 is a storage, not a stream.").arg(Describe(name)));
+            if (existing->isStorage)
+                fail(QStringLiteral("The element %1 is a storage, not a stream.").arg(Describe(name)));
             if ((mode & stgReadWrite) && !m_data->writable)
                 fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
         }
@@ -319,13 +342,15 @@ std::unique_ptr<TStgStream> TStgStorage::ChildStream(const QString& name, unsign
         data->writable = create || (mode & stgReadWrite);
     } else {
         if (create || (mode & stgReadWrite))
-            fail(QStringLiteral("The file %1 was opened for reading only.").arg(quoted(m_data->readFile->path)));
+            fail(QStringLiteral("The file %1 was opened for reading only.")
+                     .arg(quoted(m_data->readFile->path)));
         QString actual;
         const int i = findReadChild(m_data->infile, name, &actual);
         if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
         GRef child(gsf_infile_child_by_index(m_data->infile, i));
         if (!child.p)
-            fail(QStringLiteral("The element %1 of the file %2 is damaged.").arg(Describe(name), quoted(m_data->readFile->path)));
+            fail(QStringLiteral("The element %1 of the file %2 is damaged.")
+                     .arg(Describe(name), quoted(m_data->readFile->path)));
         if (GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0)
             fail(QStringLiteral("The element %1 is a storage, not a stream.").arg(Describe(name)));
         // Every byte of a stream lies in its own sector of the file, so a stream longer than
@@ -348,7 +373,8 @@ std::unique_ptr<TStgStream> TStgStorage::ChildStream(const QString& name, unsign
     }
 }
 
-std::shared_ptr<TStgStorage> TStgStorage::Walk(const QStringList& storages, unsigned mode, bool createMissing) {
+std::shared_ptr<TStgStorage> TStgStorage::Walk(const QStringList& storages, unsigned mode,
+                                               bool createMissing) {
     std::shared_ptr<TStgStorage> current = shared_from_this();
     for (const QString& name : storages) {
         const bool create = createMissing && !current->ElementExists(name);
@@ -365,13 +391,15 @@ std::unique_ptr<TStgStream> TStgStorage::OpenStream(const QString& path) {
     return OpenStreamPath(path, stgRead, false);
 }
 
-std::shared_ptr<TStgStorage> TStgStorage::OpenStoragePath(const QString& path, unsigned mode, bool createMissing) {
+std::shared_ptr<TStgStorage> TStgStorage::OpenStoragePath(const QString& path, unsigned mode,
+                                                          bool createMissing) {
     const QStringList parts = SplitStgPath(path);
     RequireHandle();
     return Walk(parts, mode, createMissing);
 }
 
-std::unique_ptr<TStgStream> TStgStorage::OpenStreamPath(const QString& path, unsigned mode, bool createMissing) {
+std::unique_ptr<TStgStream> TStgStorage::OpenStreamPath(const QString& path, unsigned mode,
+                                                        bool createMissing) {
     QStringList parts = SplitStgPath(path);
     RequireHandle();
     const QString last = parts.takeLast();
@@ -404,7 +432,8 @@ void writeTree(GsfOutfile* dir, const MemNode& node, const QString& path) {
     for (const auto& child : node.children) {
         const std::string name = child->name.toStdString();
         GRef out(gsf_outfile_new_child(dir, name.c_str(), child->isStorage));
-        if (!out.p) fail(QStringLiteral("Cannot write the element %1 of %2.").arg(quoted(child->name), quoted(path)));
+        if (!out.p)
+            fail(QStringLiteral("Cannot write the element %1 of %2.").arg(quoted(child->name), quoted(path)));
         GsfOutput* output = GSF_OUTPUT(out.p);
         if (child->isStorage) {
             writeTree(GSF_OUTFILE(out.p), *child, path);
@@ -422,7 +451,7 @@ void writeTree(GsfOutfile* dir, const MemNode& node, const QString& path) {
             const GError* err = gsf_output_error(output);
             fail(QStringLiteral("Cannot write %1: %2")
                      .arg(quoted(path), err && err->message ? QString::fromUtf8(err->message)
-                                                             : QStringLiteral("write error")));
+                                                            : QStringLiteral("write error")));
         }
     }
 }
@@ -447,14 +476,13 @@ void writeFile(const WrittenFile& file) {
         writeTree(GSF_OUTFILE(ole.p), file.root, file.path);
         const bool okOle = gsf_output_close(GSF_OUTPUT(ole.p));
         // Closing the compound file closes its sink as well.
-        const bool okSink =
-            gsf_output_is_closed(GSF_OUTPUT(sink.p)) || gsf_output_close(GSF_OUTPUT(sink.p));
+        const bool okSink = gsf_output_is_closed(GSF_OUTPUT(sink.p)) || gsf_output_close(GSF_OUTPUT(sink.p));
         if (!okOle || !okSink || std::ferror(f)) {
             const GError* err = gsf_output_error(GSF_OUTPUT(sink.p));
             if (!err) err = gsf_output_error(GSF_OUTPUT(ole.p));
             fail(QStringLiteral("Cannot write the file %1: %2")
-                     .arg(quoted(file.path),
-                          err && err->message ? QString::fromUtf8(err->message) : errnoText(errno ? errno : EIO)));
+                     .arg(quoted(file.path), err && err->message ? QString::fromUtf8(err->message)
+                                                                 : errnoText(errno ? errno : EIO)));
         }
     }
     // Durability is the saver's business (it syncs before renaming); here the bytes only have
@@ -462,7 +490,8 @@ void writeFile(const WrittenFile& file) {
     if (std::fflush(f) != 0)
         fail(QStringLiteral("Cannot write the file %1: %2").arg(quoted(file.path), errnoText(errno)));
     closer.f = nullptr;
-    if (std::fclose(f) != 0) fail(QStringLiteral("Cannot write the file %1: %2").arg(quoted(file.path), errnoText(errno)));
+    if (std::fclose(f) != 0)
+        fail(QStringLiteral("Cannot write the file %1: %2").arg(quoted(file.path), errnoText(errno)));
 }
 
 } // namespace
@@ -494,7 +523,8 @@ bool IsStorageFile(const QString& fileName) {
     const QByteArray native = QFile::encodeName(fileName);
     // Only a regular file: a pipe or device could block or never end.
     struct stat st {};
-    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kHeaderSize) return false;
+    if (::stat(native.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kHeaderSize)
+        return false;
     const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) return false;
     unsigned char head[sizeof kSignature] = {};
@@ -511,7 +541,8 @@ std::shared_ptr<TStgStorage> OpenStorageFile(const QString& fileName) {
         GError* err = nullptr;
         GRef input(gsf_input_stdio_new(native.constData(), &err));
         if (!input.p)
-            fail(QStringLiteral("Cannot open the file %1: %2").arg(quoted(fileName), gerrorText(err, "cannot read")));
+            fail(QStringLiteral("Cannot open the file %1: %2")
+                     .arg(quoted(fileName), gerrorText(err, "cannot read")));
         err = nullptr;
         GsfInfile* infile = gsf_infile_msole_new(GSF_INPUT(input.p), &err);
         if (!infile)
@@ -541,9 +572,13 @@ TStgStream::~TStgStream() {
     if (m_storage) m_storage->MarkClosed(m_data->name);
 }
 
-bool TStgStream::HasHandle() const { return m_data->input || m_data->node; }
+bool TStgStream::HasHandle() const {
+    return m_data->input || m_data->node;
+}
 
-QString TStgStream::Name() const { return m_data->name; }
+QString TStgStream::Name() const {
+    return m_data->name;
+}
 
 std::int64_t TStgStream::Size() const {
     if (m_data->node) return static_cast<std::int64_t>(m_data->node->data.size());
@@ -551,7 +586,9 @@ std::int64_t TStgStream::Size() const {
     return 0;
 }
 
-qint64 TStgStream::size() const { return Size(); }
+qint64 TStgStream::size() const {
+    return Size();
+}
 
 bool TStgStream::seek(qint64 pos) {
     if (pos < 0) return false;
@@ -579,9 +616,12 @@ std::int64_t TStgStream::ReadAt(char* out, std::int64_t count) {
 
 std::int64_t TStgStream::WriteAt(const char* in, std::int64_t count) {
     if (!HasHandle() || count <= 0) return 0;
-    if (!m_data->writable) fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
+    if (!m_data->writable)
+        fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
     if (count > kMaxStreamSize - m_pos)
-        fail(QStringLiteral("The stream %1 cannot grow beyond %2 bytes.").arg(quoted(m_data->name)).arg(kMaxStreamSize));
+        fail(QStringLiteral("The stream %1 cannot grow beyond %2 bytes.")
+                 .arg(quoted(m_data->name))
+                 .arg(kMaxStreamSize));
     std::string& d = m_data->node->data;
     const auto end = static_cast<std::size_t>(m_pos + count);
     if (d.size() < end) d.resize(end, '\0');
@@ -617,7 +657,8 @@ std::int64_t TStgStream::Read(void* buffer, std::int64_t count) {
 
 std::int64_t TStgStream::Write(const void* buffer, std::int64_t count) {
     if (!HasHandle() || count <= 0) return 0;
-    if (!m_data->writable) fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
+    if (!m_data->writable)
+        fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
     const qint64 n = write(static_cast<const char*>(buffer), count);
     if (n < 0) throw EStgError(errorString().toStdString());
     return n;
@@ -627,21 +668,32 @@ std::int64_t TStgStream::Seek(std::int64_t offset, TSeekOrigin origin) {
     if (!HasHandle()) return 0;
     std::int64_t base = 0;
     switch (origin) {
-    case TSeekOrigin::soBeginning: base = 0; break;
-    case TSeekOrigin::soCurrent: base = m_pos; break;
-    case TSeekOrigin::soEnd: base = Size(); break;
+    case TSeekOrigin::soBeginning:
+        base = 0;
+        break;
+    case TSeekOrigin::soCurrent:
+        base = m_pos;
+        break;
+    case TSeekOrigin::soEnd:
+        base = Size();
+        break;
     }
     if ((offset < 0 && base + offset < 0) || (offset > 0 && offset > kMaxStreamSize - base))
-        fail(QStringLiteral("Cannot move to offset %1 of the stream %2.").arg(offset).arg(quoted(m_data->name)));
+        fail(QStringLiteral("Cannot move to offset %1 of the stream %2.")
+                 .arg(offset)
+                 .arg(quoted(m_data->name)));
     seek(base + offset);
     return m_pos;
 }
 
 void TStgStream::SetSize(std::int64_t size) {
     if (!HasHandle()) return;
-    if (!m_data->writable) fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
+    if (!m_data->writable)
+        fail(QStringLiteral("The stream %1 was opened for reading only.").arg(quoted(m_data->name)));
     if (size < 0 || size > kMaxStreamSize)
-        fail(QStringLiteral("Cannot give the stream %1 a size of %2 bytes.").arg(quoted(m_data->name)).arg(size));
+        fail(QStringLiteral("Cannot give the stream %1 a size of %2 bytes.")
+                 .arg(quoted(m_data->name))
+                 .arg(size));
     m_data->node->data.resize(static_cast<std::size_t>(size), '\0');
 }
 
@@ -654,7 +706,9 @@ std::string TStgStream::ReadAllBytes() {
     out.resize(static_cast<std::size_t>(Size()));
     std::size_t at = 0;
     while (at < out.size()) {
-        const std::int64_t n = Read(out.data() + at, static_cast<std::int64_t>(std::min<std::size_t>(out.size() - at, std::size_t{1} << 24)));
+        const std::int64_t n =
+            Read(out.data() + at,
+                 static_cast<std::int64_t>(std::min<std::size_t>(out.size() - at, std::size_t{1} << 24)));
         if (n <= 0) break;
         at += static_cast<std::size_t>(n);
     }

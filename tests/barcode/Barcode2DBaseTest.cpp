@@ -33,7 +33,7 @@ std::vector<float> flatten(const T2DGeometry& g) {
     for (const auto& r : g.rects)
         v.insert(v.end(), {r.x, r.y, r.width, r.height});
     for (const auto& h : g.hexagons)
-        for (const auto& p : h.corners)
+        for (const auto& p : h.corners(g.hexagonWidth, g.hexagonHeight))
             v.insert(v.end(), {p.x, p.y});
     for (const auto& r : g.rings)
         v.insert(v.end(), {r.x, r.y, r.width, r.height});

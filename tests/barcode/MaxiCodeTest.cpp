@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -224,6 +225,16 @@ TEST(MaxiCodeGeometry, FixedSizeAndShape) {
     for (const auto& row : b.ModuleRows())
         dark += static_cast<int>(std::count(row.begin(), row.end(), true));
     EXPECT_EQ(g.hexagons.size(), std::size_t(dark));
+    // Module (0, 0) is always a data position; every dark module sits on the hexagonal grid.
+    EXPECT_FLOAT_EQ(g.hexagonWidth, 0.0346185172f);
+    EXPECT_FLOAT_EQ(g.hexagonHeight, 0.0330844483f);
+    for (const auto& h : g.hexagons) {
+        const double row = (h.cy - 0.25 - 0.0330844483 / 2) / (0.0330844483 * 0.8660254);
+        ASSERT_NEAR(row, std::round(row), 1e-3);
+        const double offset = (int(std::lround(row)) % 2) ? 0.5 : 0.0;
+        const double col = (h.cx - 0.5) / 0.0346185172 - 0.5 - offset;
+        ASSERT_NEAR(col, std::round(col), 1e-3);
+    }
     ASSERT_EQ(g.rings.size(), 3u);
     EXPECT_NEAR(g.ringPenWidth, 0.0346185172 - 0.0055140747, 1e-7);
     const float cx = 0.5f + 14.5f * 0.0346185172f;
@@ -238,7 +249,7 @@ TEST(MaxiCodeGeometry, FixedSizeAndShape) {
     b.PaintToRect(0.5f, 0.25f, 2, 2);
     ASSERT_EQ(b.Geometry().hexagons.size(), g.hexagons.size());
     for (std::size_t i = 0; i < g.hexagons.size(); ++i)
-        EXPECT_EQ(b.Geometry().hexagons[i].corners[0].x, g.hexagons[i].corners[0].x);
+        EXPECT_EQ(b.Geometry().hexagons[i].cx, g.hexagons[i].cx);
     EXPECT_NEAR(b.BarCodeWidth(), 1.0558648, 1e-6);
 }
 

@@ -307,20 +307,26 @@ TEST(Pdf417Drawing, RowsStartStopAndTruncation) {
         EXPECT_TRUE(std::equal(truncated[r].begin(), truncated[r].end() - 1, rows[r].begin()));
     }
 
-    // Geometry: every bar lies inside the measured symbol and the rows stack at BarHeight.
+    // Geometry: the painted rectangles cover exactly the dark modules, rows stacked at BarHeight.
     b.SetTruncated(false);
     b.SetBarWidth(0.01f);
     b.SetBarHeight(0.04f);
     b.PaintToRect(1.0f, 2.0f, 0, 0);
-    const auto& g = b.Geometry();
-    ASSERT_FALSE(g.rects.empty());
-    for (const auto& r : g.rects) {
-        EXPECT_GE(r.x, 1.0f - 1e-6f);
-        EXPECT_LE(r.x + r.width, 1.0f + b.BarCodeWidth() + 1e-5f);
-        const float row = (r.y - 2.0f) / 0.04f;
-        EXPECT_NEAR(row, std::round(row), 1e-3);
-        EXPECT_FLOAT_EQ(r.height, 0.04f);
+    std::vector<std::vector<int>> cover(rows.size(), std::vector<int>(rows[0].size(), 0));
+    for (const auto& r : b.Geometry().rects) {
+        const int x0 = int(std::lround((r.x - 1.0f) / 0.01f)),
+                  x1 = int(std::lround((r.x + r.width - 1.0f) / 0.01f));
+        const int y0 = int(std::lround((r.y - 2.0f) / 0.04f)),
+                  y1 = int(std::lround((r.y + r.height - 2.0f) / 0.04f));
+        ASSERT_TRUE(x0 >= 0 && x1 <= int(rows[0].size()) && x0 < x1);
+        ASSERT_TRUE(y0 >= 0 && y1 <= int(rows.size()) && y0 < y1);
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                ++cover[y][x];
     }
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t m = 0; m < rows[r].size(); ++m)
+            ASSERT_EQ(cover[r][m], rows[r][m] ? 1 : 0) << "row " << r << " module " << m;
 }
 
 TEST(Pdf417Drawing, EmptyCodeDrawsNothing) {

@@ -194,3 +194,22 @@ TEST(BarcodeCommand, SvgAndPdf) {
     ASSERT_TRUE(m.hasMatch());
     EXPECT_NEAR(m.captured(1).toDouble(), (9 * 13 + 20) * 0.01 * 72, 1.0);
 }
+
+TEST(BarcodeCommand, DigitsBesideSmallSymbolsStayInThePicture) {
+    // At 2 pixels per module the quiet zone is narrower than a 9-point digit, so the picture
+    // widens on the side of the digit instead of cutting it.
+    const QString path = outputPath("upca-small.png");
+    const ToolRun r = runTool({"barcode", "--type", "UPCA", "--data", "03600029145", "--module", "0.004", "--dpi",
+                               "600", "-o", path});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage image(path);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_GT(image.width(), (95 + 20) * 2);
+    for (int y = 0; y < image.height(); ++y) {
+        ASSERT_EQ(image.pixel(0, y), qRgb(255, 255, 255)) << y;
+        ASSERT_EQ(image.pixel(image.width() - 1, y), qRgb(255, 255, 255)) << y;
+    }
+    for (int x = 0; x < image.width(); ++x)
+        ASSERT_EQ(image.pixel(x, image.height() - 1), qRgb(255, 255, 255)) << x;
+    EXPECT_EQ(decode(image, ZXing::BarcodeFormat::UPCA), "036000291452");
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace quill::data;
@@ -22,15 +23,16 @@ std::vector<std::string> rowsOf(const TGridData& grid) {
     for (int r = 0; r < grid.RowCount(); ++r) {
         std::string line;
         for (int c = 1; c < grid.ColCount(); ++c)
-            line += (c > 1 ? "|" : "") + grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            line += std::string(c > 1 ? "|" : "") +
+                    std::string(grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)]);
         rows.push_back(line);
     }
     return rows;
 }
 
 bool fixedColumnEmpty(const TGridData& grid) {
-    for (const auto& cell : grid.Cells[0])
-        if (!cell.empty())
+    for (std::size_t r = 0; r < grid.Cells[0].size(); ++r)
+        if (!grid.Cells[0][r].empty())
             return false;
     return true;
 }
@@ -202,4 +204,49 @@ TEST(DataFiles, SpreadsheetExportIsXlsxAndReadsBack) {
     const TGridData back = ReadXlsxFile(written);
     // Texts stay texts (leading zeros kept); the fixed column is empty, so the used range starts at B.
     EXPECT_EQ(rowsOf(back), (std::vector<std::string>{"Data1|Zip", "Ärger|00123", "x|4.50"}));
+}
+
+TEST(DelimitedText, FileReadInBlocksMatchesTheWholeText) {
+    // Over 3 MiB with records straddling the 1 MiB blocks in every way: quoted line breaks, doubled
+    // quotes, CR LF pairs and a delimiter at a block's last byte; and a second file whose only
+    // Windows-1252 byte comes after the first block.
+    std::string text = "Id;Note;Tail\r\n";
+    for (int i = 0; text.size() < (3u << 20) + 1000; ++i) {
+        text += std::to_string(i) + ';';
+        switch (i % 4) {
+        case 0: text += "\"multi\r\nline " + std::to_string(i) + "\""; break;
+        case 1: text += "\"say \"\"" + std::to_string(i) + "\"\"\""; break;
+        case 2: text += "plain"; break;
+        default: text += ""; break;
+        }
+        text += ";" + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
+    }
+    std::string latin = text;
+    latin.insert(latin.size() - 2, "Gr\xFC\xDF");
+
+    struct Case {
+        const char* name;
+        const std::string* bytes;
+        const char* lastCell;
+    };
+    const Case cases[] = {{"utf-8", &text, nullptr}, {"windows-1252", &latin, "Grüß"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = outputDir() + QStringLiteral("blocks-%1.csv").arg(QString::fromLatin1(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes->data(), static_cast<qint64>(c.bytes->size()));
+        file.close();
+        const TGridData fromFile = ReadDelimitedFile(path);
+        const TGridData whole = ParseDelimitedText(*c.bytes);
+        ASSERT_EQ(fromFile.RowCount(), whole.RowCount());
+        ASSERT_EQ(fromFile.ColCount(), 4);
+        EXPECT_EQ(rowsOf(fromFile), rowsOf(whole));
+        EXPECT_EQ(fromFile.Cells[2][1], "multi\r\nline 0");
+        EXPECT_EQ(fromFile.Cells[2][2], "say \"1\"");
+        if (c.lastCell) {
+            const std::string_view last = fromFile.Cells[3][static_cast<std::size_t>(fromFile.RowCount() - 1)];
+            EXPECT_EQ(last.substr(last.size() - std::strlen(c.lastCell)), c.lastCell);
+        }
+    }
 }

@@ -195,21 +195,21 @@ TEST(Datasheet, FillDownGrowsTheGridOnlyAsFarAsNeeded) {
     EXPECT_EQ(sheet.Cell(1, 3), QStringLiteral("c"));
 }
 
-TEST(Datasheet, FirstInvalidCodeAsksTheValidatorWithTrimmedText) {
+TEST(Datasheet, FirstInvalidCodeFindsTheFirstBadCharacter) {
     TDatasheet sheet;
-    fill(sheet, {QStringLiteral("Code")}, {{" 123 "}, {"12345"}, {"12A"}, {"9"}});
-    std::vector<std::string> asked;
-    // Digits only; "bad length" (1) for anything but three digits, "bad character" (2) for letters.
-    const TBarcodeTextValidator digits = [&](quill::barcode::TStBarCodeType, const std::string& text) {
-        asked.push_back(text);
-        if (text.find_first_not_of("0123456789") != std::string::npos)
-            return 2;
-        return text.size() == 3 ? 0 : 1;
-    };
-    EXPECT_EQ(sheet.FirstInvalidCode(quill::barcode::bcCode128, QStringLiteral("code"), digits), 3);
-    EXPECT_EQ(asked, (std::vector<std::string>{"123", "12345", "12A"}));
-    EXPECT_EQ(sheet.FirstInvalidCode(quill::barcode::bcPDF417, QStringLiteral("code"), digits), -1);
-    EXPECT_EQ(sheet.FirstInvalidCode(quill::barcode::bcCode128, QStringLiteral("missing"), digits), -1);
+    // EAN-13: a short code is a bad length and a wrong check digit a bad check character; only a bad
+    // character counts. Blanks around a code are trimmed before the check.
+    fill(sheet, {QStringLiteral("Code"), QStringLiteral("Text")},
+         {{" 4006381333931 ", "CODE 39"}, {"12345", "A-1"}, {"4006381333932", "B@2"}, {"40063813339X1", "X"},
+          {"ABC", "#"}});
+    using namespace quill::barcode;
+    EXPECT_EQ(sheet.FirstInvalidCode(bcEAN_13, QStringLiteral("code")), 4);
+    EXPECT_EQ(sheet.FirstInvalidCode(bcCode128, QStringLiteral("code")), -1);
+    EXPECT_EQ(sheet.FirstInvalidCode(bcInterleaved2of5, QStringLiteral("CODE")), 4);
+    EXPECT_EQ(sheet.FirstInvalidCode(bcCode39, QStringLiteral("text")), 3); // '@' is not in Code 39
+    EXPECT_EQ(sheet.FirstInvalidCode(bcPDF417, QStringLiteral("code")), -1);
+    EXPECT_EQ(sheet.FirstInvalidCode(bcMaxiCode, QStringLiteral("text")), -1);
+    EXPECT_EQ(sheet.FirstInvalidCode(bcEAN_13, QStringLiteral("missing")), -1);
 }
 
 TEST(Datasheet, FirstMissingFile) {

@@ -6,11 +6,11 @@
 #include "project/SafeSave.h"
 
 #include <QDir>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <csignal>
 
 using namespace quill::project;
 using quill::project::test::ReadFileBytes;
@@ -52,14 +52,18 @@ struct Project {
 // Writes a compound file with the given root streams (path -> bytes).
 void writeCompound(const QString& path, const std::vector<std::pair<QString, std::string>>& streams) {
     auto root = CreateStorageFile(path);
-    for (const auto& [name, bytes] : streams) root->CreateStream(name, true)->WriteBytes(bytes);
+    for (const auto& [name, bytes] : streams)
+        root->CreateStream(name, true)->WriteBytes(bytes);
     root->Commit();
 }
 
-std::string headerWith(const std::string& release, const std::string& canvasLine = "<CanvasInfo Path='Canvas' File='CanvasInfo.dat' />") {
-    return "<DunovXXXXFile>\r\n<Statement>\r\n<Author Name='Bo' />\r\n<Version Ver='Standard' Release='" + release +
-           "' />\r\n</Statement>\r\n<PageInfo   Path='PageInfo' File='PageInfo.dat' />\r\n" + canvasLine +
-           "\r\n<DataInfo   OwnGridDataFrom='0' Path='Data'\r\n FileBin='DataFile.dat' />\r\n</DunovXXXXFile>\r\n";
+std::string headerWith(const std::string& release,
+                       const std::string& canvasLine = "<CanvasInfo Path='Canvas' File='CanvasInfo.dat' />") {
+    return "<DunovXXXXFile>\r\n<Statement>\r\n<Author Name='Bo' />\r\n<Version Ver='Standard' Release='" +
+           release + "' />\r\n</Statement>\r\n<PageInfo   Path='PageInfo' File='PageInfo.dat' />\r\n" +
+           canvasLine +
+           "\r\n<DataInfo   OwnGridDataFrom='0' Path='Data'\r\n FileBin='DataFile.dat' "
+           "/>\r\n</DunovXXXXFile>\r\n";
 }
 
 std::vector<std::pair<QString, std::string>> fullProject(const std::string& header) {
@@ -104,18 +108,19 @@ TEST(ProjectHeader, ReadHeaderTakesNamesAndModeAndEmptiesMissingAttributes) {
         int mode;
     };
     const std::vector<Case> cases = {
-        {"written by the program", kModeZeroHeader, "Ann", "PageInfo", "PageInfo.dat", "Canvas", "CanvasInfo.dat",
-         "Data", "", 0},
-        {"canvas element without file",
-         "<DunovXXXXFile><CanvasInfo Path='C' /></DunovXXXXFile>", "Old", "PageInfo", "PageInfo.dat", "C", "", "Data", "", 0},
-        {"no elements at all: names stay", "<DunovXXXXFile></DunovXXXXFile>", "Old", "PageInfo", "PageInfo.dat",
-         "Canvas", "CanvasInfo.dat", "Data", "", 0},
+        {"written by the program", kModeZeroHeader, "Ann", "PageInfo", "PageInfo.dat", "Canvas",
+         "CanvasInfo.dat", "Data", "", 0},
+        {"canvas element without file", "<DunovXXXXFile><CanvasInfo Path='C' /></DunovXXXXFile>", "Old",
+         "PageInfo", "PageInfo.dat", "C", "", "Data", "", 0},
+        {"no elements at all: names stay", "<DunovXXXXFile></DunovXXXXFile>", "Old", "PageInfo",
+         "PageInfo.dat", "Canvas", "CanvasInfo.dat", "Data", "", 0},
         {"mode 1 with an unterminated FileConStr",
          "<DunovXXXXFile>\r\n<DataInfo   OwnGridDataFrom='1' Path='Data'\r\n FileConStr='ConStr.dat "
          "FileADOSQL='SQL.dat' />\r\n</DunovXXXXFile>\r\n",
          "Old", "PageInfo", "PageInfo.dat", "Canvas", "CanvasInfo.dat", "Data", nullptr, 1},
         {"mode 1 header names go into the connection fields",
-         "<DunovXXXXFile><DataInfo OwnGridDataFrom='1' Path='D' FileConStr='c.dat' FileADOSQL='s.dat' /></DunovXXXXFile>",
+         "<DunovXXXXFile><DataInfo OwnGridDataFrom='1' Path='D' FileConStr='c.dat' FileADOSQL='s.dat' "
+         "/></DunovXXXXFile>",
          "Old", "PageInfo", "PageInfo.dat", "Canvas", "CanvasInfo.dat", "D", "c.dat", 1},
     };
     for (const Case& c : cases) {
@@ -194,7 +199,8 @@ TEST(ProjectFile, ModeOneStoresQueryWithoutPassword) {
     saved.info.SqlText = QStringLiteral("SELECT *\nFROM items");
     saved.info.SaveProject(path);
     // The password stays in memory for this run.
-    EXPECT_EQ(saved.info.ConnectionString, QStringLiteral("Driver=QPSQL;Server=db;PWD={se;cr}}et};Database=labels"));
+    EXPECT_EQ(saved.info.ConnectionString,
+              QStringLiteral("Driver=QPSQL;Server=db;PWD={se;cr}}et};Database=labels"));
 
     auto root = OpenStorageFile(path);
     auto data = root->OpenStorage(QStringLiteral("Data"));
@@ -221,14 +227,15 @@ TEST(ProjectFile, ModeOneStoresQueryWithoutPassword) {
 
 TEST(ProjectFile, ModeOneHeaderWithUnterminatedValueStillOpens) {
     const QString path = TestFolder() + QStringLiteral("/unterminated.qvx");
-    writeCompound(path, {{QStringLiteral("BaseInfo.dat"),
-                          "<DunovXXXXFile>\r\n<Statement>\r\n<Version Ver='Enterprise' Release='6.00' />\r\n"
-                          "</Statement>\r\n<DataInfo   OwnGridDataFrom='1' Path='Data'\r\n FileConStr='ConStr.dat "
-                          "FileADOSQL='SQL.dat' />\r\n</DunovXXXXFile>\r\n"},
-                         {QStringLiteral("PageInfo\\PageInfo.dat"), "page"},
-                         {QStringLiteral("Canvas\\CanvasInfo.dat"), "canvas"},
-                         {QStringLiteral("Data\\ConStr.dat"), "Driver=QSQLITE;Database=a.db\r\n"},
-                         {QStringLiteral("Data\\SQL.dat"), "SELECT 1\r\n"}});
+    writeCompound(path,
+                  {{QStringLiteral("BaseInfo.dat"),
+                    "<DunovXXXXFile>\r\n<Statement>\r\n<Version Ver='Enterprise' Release='6.00' />\r\n"
+                    "</Statement>\r\n<DataInfo   OwnGridDataFrom='1' Path='Data'\r\n FileConStr='ConStr.dat "
+                    "FileADOSQL='SQL.dat' />\r\n</DunovXXXXFile>\r\n"},
+                   {QStringLiteral("PageInfo\\PageInfo.dat"), "page"},
+                   {QStringLiteral("Canvas\\CanvasInfo.dat"), "canvas"},
+                   {QStringLiteral("Data\\ConStr.dat"), "Driver=QSQLITE;Database=a.db\r\n"},
+                   {QStringLiteral("Data\\SQL.dat"), "SELECT 1\r\n"}});
     Project p;
     ASSERT_TRUE(p.info.OpenProject(path));
     EXPECT_EQ(p.info.OwnGridDataFrom, 1);
@@ -265,7 +272,8 @@ TEST(ProjectFile, ReleaseCheck) {
         std::string release;
         bool opens;
     };
-    const std::vector<Case> cases = {{"6.00", true}, {" 6.00 ", true}, {"5.5", true}, {"6.01", false}, {"7", false}};
+    const std::vector<Case> cases = {
+        {"6.00", true}, {" 6.00 ", true}, {"5.5", true}, {"6.01", false}, {"7", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.release);
         const QString path = folder + QStringLiteral("/release.qvx");
@@ -314,9 +322,9 @@ TEST(ProjectFile, MalformedFilesEndInAClearMessage) {
     struct Case {
         const char* what;
         std::function<void(const QString&)> make;
-        bool refused;              // "Unknown file format!"
-        const char* messagePart;   // in the exception otherwise
-        int partsLoaded;           // page, canvas, data loaded before the failure
+        bool refused;            // "Unknown file format!"
+        const char* messagePart; // in the exception otherwise
+        int partsLoaded;         // page, canvas, data loaded before the failure
     };
     const auto withStreams = [](std::vector<std::pair<QString, std::string>> s) {
         return [s](const QString& p) { writeCompound(p, s); };
@@ -326,18 +334,20 @@ TEST(ProjectFile, MalformedFilesEndInAClearMessage) {
     auto noPage = fullProject(headerWith("6.00"));
     noPage.erase(noPage.begin() + 1);
     const std::vector<Case> cases = {
-        {"plain text with the extension", [](const QString& p) { WriteFileBytes(p, "just some text\r\n"); }, true, "", 0},
+        {"plain text with the extension", [](const QString& p) { WriteFileBytes(p, "just some text\r\n"); },
+         true, "", 0},
         {"empty file", [](const QString& p) { WriteFileBytes(p, ""); }, true, "", 0},
         {"truncated to the header", [&](const QString& p) { WriteFileBytes(p, bytes.substr(0, 512)); }, false,
          "damaged", 0},
-        {"truncated to a quarter", [&](const QString& p) { WriteFileBytes(p, bytes.substr(0, bytes.size() / 4)); },
-         false, "", -1},
+        {"truncated to a quarter",
+         [&](const QString& p) { WriteFileBytes(p, bytes.substr(0, bytes.size() / 4)); }, false, "", -1},
         {"no header stream", withStreams({{QStringLiteral("Other.dat"), "x"}}), false, "BaseInfo.dat", 0},
         {"release not a number", withStreams(fullProject(headerWith("six"))), false, "release", 0},
         {"page info stream missing", withStreams(noPage), false, "'PageInfo'", 0},
         {"data storage missing", withStreams(noData), false, "Data", 2},
         {"bad data mode",
-         withStreams({{QStringLiteral("BaseInfo.dat"), "<F><DataInfo OwnGridDataFrom='zero' Path='Data' /></F>"}}),
+         withStreams(
+             {{QStringLiteral("BaseInfo.dat"), "<F><DataInfo OwnGridDataFrom='zero' Path='Data' /></F>"}}),
          false, "data mode", 0},
         {"path with a forbidden character",
          withStreams({{QStringLiteral("BaseInfo.dat"), "<F><PageInfo Path='a:b' File='x' /></F>"}}), false,
@@ -527,4 +537,23 @@ TEST(ProjectFile, SavingWithoutPartsWritesOnlyTheHeader) {
     info.SaveProject(folder + QStringLiteral("/bare.qvx"));
     auto root = OpenStorageFile(folder + QStringLiteral("/bare.qvx"));
     EXPECT_EQ(root->ElementNames(), QStringList{QStringLiteral("BaseInfo.dat")});
+}
+
+TEST(ProjectSave, SavingThroughALinkReplacesTheFileAndKeepsItsPermissions) {
+    const QString folder = TestFolder();
+    const QString real = folder + QStringLiteral("/real.qvx");
+    const QString link = folder + QStringLiteral("/link.qvx");
+    Project p;
+    p.info.SaveProject(real);
+    QFile::setPermissions(real, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    ASSERT_TRUE(QFile::link(real, link));
+
+    p.canvas.Text = "second version";
+    p.info.SaveProject(link);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFile::permissions(real),
+              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadUser | QFile::WriteUser);
+    Project q;
+    ASSERT_TRUE(q.info.OpenProject(real));
+    EXPECT_EQ(q.canvas.Loaded, "second version");
 }

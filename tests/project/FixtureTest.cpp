@@ -16,7 +16,9 @@ using quill::project::test::TextPart;
 
 namespace {
 
-QString fixture(const char* name) { return QStringLiteral(QUILL_TEST_FIXTURES "/project/") + QString::fromUtf8(name); }
+QString fixture(const char* name) {
+    return QStringLiteral(QUILL_TEST_FIXTURES "/project/") + QString::fromUtf8(name);
+}
 
 struct Opened {
     TextPart page, canvas, grid;
@@ -52,7 +54,8 @@ TEST(ProjectFixtures, ModeZeroFileOpensWithItsContent) {
     o.info.SaveProject(copy);
     auto a = OpenStorageFile(fixture("mode0.qvx"));
     auto b = OpenStorageFile(copy);
-    for (const char* stream : {"BaseInfo.dat", "PageInfo\\PageInfo.dat", "Canvas\\CanvasInfo.dat", "Data\\DataFile.dat"}) {
+    for (const char* stream :
+         {"BaseInfo.dat", "PageInfo\\PageInfo.dat", "Canvas\\CanvasInfo.dat", "Data\\DataFile.dat"}) {
         SCOPED_TRACE(stream);
         EXPECT_EQ(a->OpenStream(QString::fromUtf8(stream))->ReadAllBytes(),
                   b->OpenStream(QString::fromUtf8(stream))->ReadAllBytes());

@@ -115,9 +115,9 @@ TEST(StgStorage, MissingWrongKindAndExistingElementsRaise) {
     const QString path = makeSampleFile(TestFolder());
     auto root = OpenStorageFile(path);
     EXPECT_THROW(root->OpenStream(QStringLiteral("Nothing.dat")), EStgError);
-    EXPECT_THROW(root->OpenStream(QStringLiteral("Canvas")), EStgError);             // a storage
-    EXPECT_THROW(root->OpenStorage(QStringLiteral("BaseInfo.dat")), EStgError);      // a stream
-    EXPECT_THROW(root->CreateStream(QStringLiteral("New.dat"), true), EStgError);    // read only
+    EXPECT_THROW(root->OpenStream(QStringLiteral("Canvas")), EStgError);          // a storage
+    EXPECT_THROW(root->OpenStorage(QStringLiteral("BaseInfo.dat")), EStgError);   // a stream
+    EXPECT_THROW(root->CreateStream(QStringLiteral("New.dat"), true), EStgError); // read only
     EXPECT_THROW(root->OpenStreamPath(QStringLiteral("BaseInfo.dat"), stgReadWrite, false), EStgError);
     try {
         root->OpenStream(QStringLiteral("Canvas\\Missing.dat"));
@@ -269,7 +269,7 @@ TEST(StgFiles, IsStorageFileAndOpeningWhatIsNotOne) {
         {QString(), false},
         {folder + QStringLiteral("/missing.qvx"), false},
         {text, false},
-        {folder, false},                 // a folder
+        {folder, false},                      // a folder
         {QStringLiteral("/dev/zero"), false}, // a device: never read
         {sample, true},
     };
@@ -316,12 +316,14 @@ TEST(StgFiles, DamagedFilesRaiseInsteadOfCrashing) {
     std::fill(ffSectors.begin() + 512, ffSectors.end(), '\xFF');
     cases.push_back({"every sector 0xFF", ffSectors});
     std::string badHeader = good;
-    for (std::size_t i = 0x2C; i < 0x50; ++i) badHeader[i] = '\x7F'; // sector counts and starts
+    for (std::size_t i = 0x2C; i < 0x50; ++i)
+        badHeader[i] = '\x7F'; // sector counts and starts
     cases.push_back({"header fields garbled", badHeader});
     // Flip bytes all over the file, a few at a time.
     for (std::size_t step : {97u, 211u, 509u}) {
         std::string flipped = good;
-        for (std::size_t i = 512 + step % 7; i < flipped.size(); i += step) flipped[i] = static_cast<char>(~flipped[i]);
+        for (std::size_t i = 512 + step % 7; i < flipped.size(); i += step)
+            flipped[i] = static_cast<char>(~flipped[i]);
         cases.push_back({"scattered bit flips", flipped});
     }
 
@@ -332,8 +334,9 @@ TEST(StgFiles, DamagedFilesRaiseInsteadOfCrashing) {
         // Either the damage goes unnoticed (the bytes we read may differ) or it raises EStgError.
         try {
             auto root = OpenStorageFile(path);
-            for (const QString& name : {QStringLiteral("BaseInfo.dat"), QStringLiteral("Canvas\\CanvasInfo.dat"),
-                                        QStringLiteral("Data\\Sub\\Deep.dat")}) {
+            for (const QString& name :
+                 {QStringLiteral("BaseInfo.dat"), QStringLiteral("Canvas\\CanvasInfo.dat"),
+                  QStringLiteral("Data\\Sub\\Deep.dat")}) {
                 try {
                     const std::string bytes = root->OpenStream(name)->ReadAllBytes();
                     EXPECT_LE(bytes.size(), c.bytes.size());
@@ -363,7 +366,8 @@ TEST(StgInterop, IndependentReadersListAndReadTheFile) {
     const QString folder = TestFolder();
     const QString path = folder + QStringLiteral("/interop.qvx");
     std::string big;
-    for (int i = 0; i < 100000; ++i) big += static_cast<char>('A' + i % 26);
+    for (int i = 0; i < 100000; ++i)
+        big += static_cast<char>('A' + i % 26);
     {
         auto root = CreateStorageFile(path);
         root->CreateStream(QStringLiteral("BaseInfo.dat"), true)->WriteBytes("<Header/>\r\n");
@@ -391,18 +395,23 @@ for entry in sorted(ole.listdir(streams=True, storages=True)):
         if (out.find("No module named") == std::string::npos) {
             ASSERT_EQ(code, 0) << out;
             const std::string bigMd5 =
-                QCryptographicHash::hash(QByteArray::fromStdString(big), QCryptographicHash::Md5).toHex().toStdString();
-            EXPECT_EQ(out, "BaseInfo.dat 11 " +
-                               QCryptographicHash::hash("<Header/>\r\n", QCryptographicHash::Md5).toHex().toStdString() +
-                               "\nCanvas storage\nCanvas/CanvasInfo.dat 100000 " + bigMd5 +
-                               "\nData storage\nData/DataFile.dat 0 d41d8cd98f00b204e9800998ecf8427e\n");
+                QCryptographicHash::hash(QByteArray::fromStdString(big), QCryptographicHash::Md5)
+                    .toHex()
+                    .toStdString();
+            EXPECT_EQ(
+                out,
+                "BaseInfo.dat 11 " +
+                    QCryptographicHash::hash("<Header/>\r\n", QCryptographicHash::Md5).toHex().toStdString() +
+                    "\nCanvas storage\nCanvas/CanvasInfo.dat 100000 " + bigMd5 +
+                    "\nData storage\nData/DataFile.dat 0 d41d8cd98f00b204e9800998ecf8427e\n");
             checked = true;
         }
     }
     const QString gsf = QStringLiteral(QUILL_GSF_TOOL);
     if (!gsf.isEmpty()) {
         std::string out;
-        ASSERT_EQ(RunTool(gsf, {QStringLiteral("cat"), path, QStringLiteral("Canvas/CanvasInfo.dat")}, &out), 0);
+        ASSERT_EQ(RunTool(gsf, {QStringLiteral("cat"), path, QStringLiteral("Canvas/CanvasInfo.dat")}, &out),
+                  0);
         EXPECT_EQ(out, big);
         ASSERT_EQ(RunTool(gsf, {QStringLiteral("list"), path}, &out), 0);
         EXPECT_NE(out.find("BaseInfo.dat"), std::string::npos) << out;
