@@ -1,6 +1,6 @@
 #include "draw/DataBoundShapes.h"
 
-#include "data/DateTimeFunctions.h"
+#include "draw/DateTimeFunctions.h"
 #include "markup/StoredText.h"
 
 #include <QFile>
@@ -54,7 +54,7 @@ void TDataBindRectShape::ReadDataProperty() {
     }
     // A date or time shows the moment the label was opened, not the one it was saved.
     if (DataOrigin == doDateTime && !DataExpression.isEmpty())
-        SetDataValue(data::EvaluateFunction(DataExpression));
+        SetDataValue(EvaluateFunction(DataExpression));
 }
 
 void TDataBindRectShape::SetDataExpression(const QString& expression) {

@@ -1,8 +1,8 @@
-#include "data/DateTimeFunctions.h"
+#include "draw/DateTimeFunctions.h"
 
 #include <gtest/gtest.h>
 
-using namespace quill::data;
+using namespace quill::draw;
 
 TEST(DateTimeFunctions, FormatsEachFunctionAndIgnoresLetterCase) {
     const QDateTime at(QDate(2024, 3, 5), QTime(9, 7, 3));

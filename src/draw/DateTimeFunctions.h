@@ -1,11 +1,12 @@
 #pragma once
-// The date and time functions a data-bound object can take its value from.
+// The date and time functions a data-bound object can take its value from (origin 2); the
+// label objects evaluate them when read, so they live with the objects, below the datasheet.
 
 #include <QDateTime>
 #include <QString>
 #include <array>
 
-namespace quill::data {
+namespace quill::draw {
 
 struct TDateTimeFunction {
     const char* Name;     // compared after upper-casing
@@ -27,4 +28,4 @@ QString EvaluateFunction(const QString& name);
 // The same at a given moment.
 QString EvaluateFunction(const QString& name, const QDateTime& at);
 
-} // namespace quill::data
+} // namespace quill::draw

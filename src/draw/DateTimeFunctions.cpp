@@ -1,6 +1,6 @@
-#include "data/DateTimeFunctions.h"
+#include "draw/DateTimeFunctions.h"
 
-namespace quill::data {
+namespace quill::draw {
 
 QString EvaluateFunction(const QString& name) { return EvaluateFunction(name, QDateTime::currentDateTime()); }
 
@@ -13,4 +13,4 @@ QString EvaluateFunction(const QString& name, const QDateTime& at) {
     return {};
 }
 
-} // namespace quill::data
+} // namespace quill::draw
