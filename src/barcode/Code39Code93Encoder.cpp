@@ -107,9 +107,10 @@ void EncodeCode39(std::string_view code, bool addCheckChar, TStBarCodeInfo& out)
     const bool hasStop = code.size() > (hasStart ? 1u : 0u) && code.back() == '*';
     SymbolValues values;
     if (!hasStart) values.Push(43);
-    for (char c : code) {
-        int v = Code39Value(c);
-        if (v < 0) throw E1DBarcodeError();
+    for (std::size_t i = 0; i < code.size(); ++i) {
+        const int v = Code39Value(code[i]);
+        // An inner '*' would be read as the end of the symbol: refused, as validation refuses it.
+        if (v < 0 || (v == 43 && i != 0 && i + 1 != code.size())) throw E1DBarcodeError();
         values.Push(v);
     }
     if (!hasStop) values.Push(43);

@@ -6,6 +6,7 @@
 #include "markup/StoredText.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace quill::barcode;
 
@@ -122,6 +123,9 @@ TEST(LinearComponent, EncodingErrorsRaiseFromSetters) {
     }
     // The text is kept although it could not be encoded.
     EXPECT_EQ(bc.Code(), "ABC#");
+    // A '*' inside the data would end the symbol early for a scanner.
+    EXPECT_THROW(bc.SetCode("AB*C"), E1DBarcodeError);
+    EXPECT_NO_THROW(bc.SetCode("*ABC*"));
     // Changing the symbology rebuilds too, so a code it cannot take raises from that setter.
     EXPECT_THROW(bc.SetBarCodeType(bcEAN_13), quill::markup::EConvertError);
     try {
@@ -397,4 +401,37 @@ TEST(LinearComponent, PatternRoutines) {
     ASSERT_EQ(info.Count(), static_cast<int>(expected.size()));
     for (int i = 0; i < info.Count(); ++i)
         EXPECT_EQ(info[i], expected[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST(LinearComponent, ValidationAgreesWithTheEncoders) {
+    // Random texts over every linear symbology: validation never raises, a text it accepts always
+    // encodes, and a text it refuses for its characters never encodes.
+    std::mt19937 random(20240611);
+    const std::string alphabet = "0123456789ABCDabcdXYZxyz-$:/.+%* \t\\\x01\x1F\x7F\x80\xC1\xC4\xE9";
+    for (int t = bcUPC_A; t <= bcCode128; ++t) {
+        const auto type = static_cast<TStBarCodeType>(t);
+        SCOPED_TRACE(SymbologyName(type));
+        for (int n = 0; n < 400; ++n) {
+            std::string text(random() % 24, ' ');
+            for (char& c : text)
+                c = alphabet[random() % alphabet.size()];
+            const ValidationResult r = IsValidBarcodeText(type, text);
+            TStBarCode bc;
+            bc.SetBarCodeType(type);
+            bool encoded = true;
+            try {
+                bc.SetCode(text);
+            } catch (const E1DBarcodeError&) {
+                encoded = false;
+            } catch (const quill::markup::EConvertError&) {
+                encoded = false;
+            }
+            if (r == vrValid || r == vrBadLength || r == vrBadCheckChar) {
+                EXPECT_TRUE(encoded) << "'" << text << "' validated as " << r;
+            }
+            if (r == vrBadCharacter) {
+                EXPECT_FALSE(encoded && !text.empty()) << "'" << text << "'";
+            }
+        }
+    }
 }
