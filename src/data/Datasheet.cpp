@@ -321,6 +321,36 @@ void TDatasheet::FillDown(int col, int row, const QStringList& values) {
     changed();
 }
 
+void TDatasheet::ResetSearch() {
+    m_searchText.clear();
+    m_searchPos = -1;
+}
+
+bool TDatasheet::FindNext(const QString& text) {
+    if (text != m_searchText) {
+        m_searchText = text;
+        m_searchPos = -1;
+    }
+    if (text.isEmpty())
+        return false;
+    const long long cols = ColCount();
+    const long long cells = cols * RowCount();
+    for (long long pos = m_searchPos + 1; pos < cells; ++pos) {
+        const int col = static_cast<int>(pos % cols), row = static_cast<int>(pos / cols);
+        const std::string_view cell = CellUtf8(col, row);
+        if (cell.empty() || !QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()))
+                                 .contains(text, Qt::CaseInsensitive))
+            continue;
+        m_searchPos = pos;
+        if (col < 1 || row < 1)
+            return false;
+        SetCurrentCell(col, row);
+        return true;
+    }
+    m_searchPos = cells;
+    return false;
+}
+
 void TDatasheet::ReplaceGrid(TGridData grid) {
     if (grid.ColCount() < 2 || grid.RowCount() < 2)
         grid.Resize(std::max(grid.ColCount(), 2), std::max(grid.RowCount(), 2));

@@ -112,6 +112,13 @@ public:
     void ClearColumn(int col);
     void DeleteColumn(int col);
     void DeleteAllColumns() { ResetDatasheet(); }
+    // The find command: "Find ..." calls ResetSearch; each "Find Next" calls FindNext, which restarts
+    // from the top-left when the text differs from the last one and otherwise goes on after the last
+    // hit. Cells match when they contain the text, ignoring case; header and number cells count in
+    // the search, but only a data cell becomes the current cell (true). false: show kNoSuchText.
+    void ResetSearch();
+    bool FindNext(const QString& text);
+
     // Writes values down column `col` from row `row`, adding rows as needed (sequences, picture paths).
     void FillDown(int col, int row, const QStringList& values);
 
@@ -136,6 +143,8 @@ private:
 
     TGridData m_grid;
     std::vector<int> m_printList;
+    QString m_searchText;
+    long long m_searchPos = -1; // last hit as row * ColCount() + col; -1 before the first
     int m_currentCol = 1;
     int m_currentRow = 1;
     bool m_modified = false;

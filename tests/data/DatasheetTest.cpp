@@ -229,3 +229,28 @@ TEST(Datasheet, FirstMissingFile) {
     EXPECT_EQ(sheet.FirstMissingFile(QStringLiteral("picture")), 3);
     EXPECT_EQ(sheet.FirstMissingFile(QStringLiteral("nothing")), -1);
 }
+
+TEST(Datasheet, FindGoesOnAfterEachHitAndRestartsForNewText) {
+    TDatasheet sheet;
+    fill(sheet, {QStringLiteral("Name"), QStringLiteral("City")},
+         {{"Anna", "Bern"}, {"Bernd", "Basel"}, {"Carla", "bERN"}});
+    struct Step {
+        const char* text;
+        bool found;
+        int col, row; // current cell afterwards
+    };
+    const Step steps[] = {
+        {"bern", true, 2, 1},  {"bern", true, 1, 2}, {"bern", true, 2, 3}, {"bern", false, 2, 3},
+        {"AME", false, 2, 3},  // only in the header: found, but not a data cell
+        {"AME", false, 2, 3},  {"carl", true, 1, 3}, {"zzz", false, 1, 3},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.text);
+        EXPECT_EQ(sheet.FindNext(QString::fromLatin1(s.text)), s.found);
+        EXPECT_EQ(sheet.CurrentCol(), s.col);
+        EXPECT_EQ(sheet.CurrentRow(), s.row);
+    }
+    sheet.ResetSearch();
+    EXPECT_TRUE(sheet.FindNext(QStringLiteral("bern")));
+    EXPECT_EQ(sheet.CurrentRow(), 1);
+}
