@@ -1,8 +1,6 @@
 #include "data/Merge.h"
 
-#include "barcode/Barcode1D.h"
 #include "draw/BarcodeShape.h"
-#include "markup/StoredText.h"
 
 namespace quill::data {
 
@@ -47,11 +45,6 @@ void ApplyRow(draw::TBaseCanvas& canvas, const TDatasheet& sheet, int row) {
 }
 
 QString DatasheetRowsProblem(const draw::TBaseCanvas& canvas, const TDatasheet& sheet) {
-    // Cells are held as UTF-8; the check sees them as the symbol would, in the stored code page.
-    const TBarcodeTextValidator validator = [](barcode::TStBarCodeType type, const std::string& utf8) {
-        return static_cast<int>(
-            barcode::IsValidBarcodeText(type, markup::ToStoredText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))));
-    };
     QString message;
     for (int i = 0; i < canvas.ShapeCount(); ++i) {
         const draw::TBaseShape* shape = canvas.ShapeAt(i);
@@ -60,7 +53,7 @@ QString DatasheetRowsProblem(const draw::TBaseCanvas& canvas, const TDatasheet& 
         if (const auto* b = dynamic_cast<const TxBarcode*>(shape)) {
             if (b->DataOrigin != doDatasheet)
                 continue;
-            const int r = sheet.FirstInvalidCode(b->BarType, b->DataExpression, validator);
+            const int r = sheet.FirstInvalidCode(b->BarType, b->DataExpression);
             if (r >= 0)
                 message = QStringLiteral("The code of line %1 in datasheet is an invalid code for barcode!").arg(r);
         } else if (const auto* p = dynamic_cast<const draw::TxPicture*>(shape)) {
