@@ -16,6 +16,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -238,8 +239,11 @@ public:
             if (first.size() == text.size() && !final)
                 return 0;
             m_delimiter = DetectDelimiter(first);
+            m_stops.fill(false);
+            m_stops[static_cast<unsigned char>(m_delimiter)] = m_stops['\r'] = m_stops['\n'] = true;
         }
         const char delimiter = m_delimiter;
+        const auto isStop = [this](char ch) { return m_stops[static_cast<unsigned char>(ch)]; };
         const char* p = text.data();
         const char* const end = p + text.size();
         while (p < end) {
@@ -274,12 +278,12 @@ public:
                     if (!closed && !final)
                         break;
                     // Anything between the closing quote and the delimiter is kept as written.
-                    while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
+                    while (p < end && !isStop(*p))
                         field += *p++;
                     m_fields.push_back(field);
                 } else {
                     const char* const fieldStart = p;
-                    while (p < end && *p != delimiter && *p != '\r' && *p != '\n')
+                    while (p < end && !isStop(*p))
                         ++p;
                     m_fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
                 }
@@ -346,6 +350,7 @@ private:
     std::size_t m_totalBytes;
     std::size_t m_consumed = 0;
     char m_delimiter = 0;
+    std::array<bool, 256> m_stops{}; // the delimiter, CR and LF: where an unquoted field ends
     std::vector<TCellColumn> m_columns;
     std::size_t m_rows = 0;
     std::vector<std::string_view> m_fields;
