@@ -99,9 +99,9 @@ int EanCheckDigit(std::string_view digits) {
 }
 
 std::string UpcEExpansion(std::string_view code) {
-    std::string e = "0" + std::string(code);
-    if (e.size() < 7 || (e[0] != '0' && e[0] != '1')) return "00000000000";
-    const char ns = e[0], d1 = e[1], d2 = e[2], d3 = e[3], d4 = e[4], d5 = e[5], d6 = e[6];
+    // The number system is "0" put in front of the code, so only a short code cannot expand.
+    if (code.size() < 6) return "00000000000";
+    const char ns = '0', d1 = code[0], d2 = code[1], d3 = code[2], d4 = code[3], d5 = code[4], d6 = code[5];
     switch (d6) {
     case '0':
     case '1':
