@@ -54,20 +54,10 @@ void addDigit(TStBarCodeInfo& out, int digit, char set) {
     }
 }
 
-void addDigit(TStBarCodeInfo& out, int digit, char set, TStBarKindSet kind) {
-    switch (set) {
-    case 'A':
-    case 'O':
-        out.AddModules(kEanSetA[digit], kind);
-        break;
-    case 'B':
-    case 'E':
-        out.AddModules(kEanSetB[digit], kind);
-        break;
-    default:
-        out.AddModules(kEanSetC[digit], kind);
-        break;
-    }
+// An add-on digit: set A for odd parity, set B for even.
+void addAddOnDigit(TStBarCodeInfo& out, int digit, char parity) {
+    const auto d = static_cast<std::size_t>(digit);
+    out.Append((parity == 'O' ? kAddOnSetAElements[d] : kAddOnSetBElements[d]).data(), 7);
 }
 
 void addAddOn(std::string_view addOn, TStBarCodeInfo& out) {
@@ -82,7 +72,7 @@ void addAddOn(std::string_view addOn, TStBarCodeInfo& out) {
             : kAddOn5Parity[static_cast<std::size_t>((3 * (d[0] + d[2] + d[4]) + 9 * (d[1] + d[3])) % 10)];
     for (std::size_t i = 0; i < addOn.size(); ++i) {
         if (i > 0) out.AddModules(kAddOnDelineator, kAddOnKind);
-        addDigit(out, d[i], parity[i], kAddOnKind);
+        addAddOnDigit(out, d[i], parity[i]);
     }
 }
 

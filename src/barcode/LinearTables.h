@@ -183,6 +183,11 @@ inline constexpr auto kEanSetBElements =
     compileAll<7>(kEanSetB, [](SV p) { return compileModules<7>(p, ekBar); });
 inline constexpr auto kEanSetCElements =
     compileAll<7>(kEanSetC, [](SV p) { return compileModules<7>(p, ekBar); });
+// Add-on digits (sets A and B) with the add-on flags.
+inline constexpr auto kAddOnSetAElements =
+    compileAll<7>(kEanSetA, [](SV p) { return compileModules<7>(p, ekAddOnBar | ekAddOn); });
+inline constexpr auto kAddOnSetBElements =
+    compileAll<7>(kEanSetB, [](SV p) { return compileModules<7>(p, ekAddOnBar | ekAddOn); });
 // Code 39 characters with the narrow space that follows each of them.
 inline constexpr auto kCode39Elements = compileAll<10>(kCode39Patterns, [](SV p) {
     auto c = compileWidths<10>(p, 2);
