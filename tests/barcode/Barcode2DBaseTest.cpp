@@ -179,3 +179,19 @@ TEST(Barcode2DPainter, MaxiCodeRestoresThePainter) {
     EXPECT_GT(qGray(image.pixel(int(cx * 300), int(cy * 300))), 200);
     EXPECT_LT(qGray(image.pixel(int((cx + TStMaxiCodeBarcode::kModuleWidth) * 300), int(cy * 300))), 100);
 }
+
+TEST(Barcode2DBase, EscapesAreReadWhateverExtendedSyntaxSays) {
+    TStPDF417Barcode p;
+    p.SetCode("A\\065\\x42");
+    const std::vector<int> pdfBefore(p.Codewords().begin(), p.Codewords().end());
+    p.SetExtendedSyntax(false);
+    EXPECT_EQ(std::vector<int>(p.Codewords().begin(), p.Codewords().end()), pdfBefore);
+
+    TStMaxiCodeBarcode m;
+    m.SetCode("A\\065\\FS");
+    const std::vector<int> maxiBefore(m.SymbolCodewords().begin(), m.SymbolCodewords().end());
+    m.SetExtendedSyntax(false);
+    EXPECT_EQ(std::vector<int>(m.SymbolCodewords().begin(), m.SymbolCodewords().end()), maxiBefore);
+    EXPECT_EQ(m.MessageCodewords()[1], 1); // \065 is an A
+    EXPECT_EQ(m.MessageCodewords()[2], 28);
+}
