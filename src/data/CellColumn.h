@@ -42,6 +42,19 @@ public:
         }
         m_spans.push_back(span);
     }
+    // Takes back the last push_back.
+    void pop_back() {
+        if (m_spans.empty()) {
+            --m_blankRows;
+            return;
+        }
+        const Span last = m_spans.back();
+        m_spans.pop_back();
+        if (last.length && last.offset + last.length == m_text.size())
+            m_text.resize(last.offset);
+        else
+            m_dead += last.length;
+    }
     void resize(std::size_t rows);
     void insert(std::size_t row);
     void erase(std::size_t row);

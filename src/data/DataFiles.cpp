@@ -248,15 +248,12 @@ public:
         const char* const end = p + text.size();
         while (p < end) {
             const char* const recordStart = p;
-            m_fields.clear();
-            std::size_t quoted = 0;
+            std::size_t col = 0;
             bool complete = false;
             for (;;) {
                 if (p < end && *p == '"') {
                     // Quoted: doubled quotes stand for one; delimiters and line breaks are text.
-                    if (quoted == m_scratch.size())
-                        m_scratch.emplace_back();
-                    std::string& field = m_scratch[quoted++];
+                    std::string& field = m_quoted;
                     field.clear();
                     ++p;
                     bool closed = false;
@@ -280,12 +277,12 @@ public:
                     // Anything between the closing quote and the delimiter is kept as written.
                     while (p < end && !isStop(*p))
                         field += *p++;
-                    m_fields.push_back(field);
+                    pushField(col++, field);
                 } else {
                     const char* const fieldStart = p;
                     while (p < end && !isStop(*p))
                         ++p;
-                    m_fields.emplace_back(fieldStart, static_cast<std::size_t>(p - fieldStart));
+                    pushField(col++, std::string_view(fieldStart, static_cast<std::size_t>(p - fieldStart)));
                 }
                 if (p == end) {
                     complete = final;
@@ -307,9 +304,13 @@ public:
                 complete = true;
                 break;
             }
-            if (!complete)
+            if (!complete) {
+                // Taken back and read again with the next block.
+                for (std::size_t c = 0; c < col; ++c)
+                    m_columns[c].pop_back();
                 return static_cast<std::size_t>(recordStart - text.data());
-            commit(static_cast<std::size_t>(p - text.data()));
+            }
+            commit(col, static_cast<std::size_t>(p - text.data()));
         }
         return text.size();
     }
@@ -326,13 +327,15 @@ public:
     TGridData finish() && { return gridFromColumns(std::move(m_columns), m_rows); }
 
 private:
-    void commit(std::size_t consumedInBlock) {
-        for (std::size_t c = 0; c < m_fields.size(); ++c) {
-            if (c == m_columns.size())
-                m_columns.emplace_back(m_rows);
-            m_columns[c].push_back(m_fields[c]);
-        }
-        for (std::size_t c = m_fields.size(); c < m_columns.size(); ++c)
+    void pushField(std::size_t col, std::string_view field) {
+        if (col == m_columns.size())
+            m_columns.emplace_back(m_rows);
+        m_columns[col].push_back(field);
+    }
+
+    // Ends a record of `fields` fields: shorter records are padded with empty cells.
+    void commit(std::size_t fields, std::size_t consumedInBlock) {
+        for (std::size_t c = fields; c < m_columns.size(); ++c)
             m_columns[c].push_back({});
         ++m_rows;
         // After a sample of rows the rest are estimated from what these took, so that the columns
@@ -353,8 +356,7 @@ private:
     std::array<bool, 256> m_stops{}; // the delimiter, CR and LF: where an unquoted field ends
     std::vector<TCellColumn> m_columns;
     std::size_t m_rows = 0;
-    std::vector<std::string_view> m_fields;
-    std::vector<std::string> m_scratch;
+    std::string m_quoted;
 };
 
 std::string utf16ToUtf8(std::string_view text) {

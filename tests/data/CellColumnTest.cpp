@@ -52,3 +52,20 @@ TEST(CellColumn, CompactsWhenMostTextIsDead) {
     EXPECT_EQ(column[0], big + "9");
     EXPECT_EQ(column[1], "kept");
 }
+
+TEST(CellColumn, PopBackTakesBackTheLastRowAndItsText) {
+    TCellColumn column(1);
+    column.push_back("first");
+    column.push_back("second");
+    const std::size_t bytes = column.textBytes();
+    column.pop_back();
+    EXPECT_EQ(column.textBytes(), bytes - 6);
+    column.pop_back();
+    column.pop_back();
+    EXPECT_EQ(column.size(), 0u);
+    column.push_back({});
+    column.pop_back();
+    EXPECT_EQ(column.size(), 0u);
+    column.push_back("again");
+    EXPECT_EQ(all(column), std::vector<std::string>{"again"});
+}
