@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 
 using namespace quill::barcode;
@@ -194,4 +195,25 @@ TEST(Barcode2DBase, EscapesAreReadWhateverExtendedSyntaxSays) {
     EXPECT_EQ(std::vector<int>(m.SymbolCodewords().begin(), m.SymbolCodewords().end()), maxiBefore);
     EXPECT_EQ(m.MessageCodewords()[1], 1); // \065 is an A
     EXPECT_EQ(m.MessageCodewords()[2], 28);
+}
+
+TEST(Barcode2DBase, ArbitraryInputIsEncodedOrRefusedNeverCrashes) {
+    // Random texts rich in escapes and their letters, truncated escapes at the end included.
+    const std::string alphabet = "\\\\\\CcGgXxEeFfNnSsOoTt0123456789aZ;\x01\xe9\xff ";
+    std::mt19937 rng(2026);
+    for (int i = 0; i < 3000; ++i) {
+        std::string code(rng() % 60, ' ');
+        for (char& ch : code)
+            ch = alphabet[rng() % alphabet.size()];
+        for (const Component& c : kComponents) {
+            auto b = c.make();
+            try {
+                b->SetCode(code);
+                EXPECT_EQ(b->Code(), code);
+                b->PaintToRect(0, 0, 1, 1);
+            } catch (const E2DBarcodeError&) {
+                // a clear refusal is fine
+            }
+        }
+    }
 }
