@@ -250,3 +250,26 @@ TEST(DelimitedText, FileReadInBlocksMatchesTheWholeText) {
         }
     }
 }
+
+TEST(DelimitedText, RandomTextReadsTheSameInBlocksAsWhole) {
+    // Texts made of the characters that matter to the parser, cut into blocks at arbitrary places.
+    const char alphabet[] = {'a', 'b', ',', ',', '"', '"', '\r', '\n', '\n', ';', 'x'};
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        std::string text = "A,B,C\r\n";
+        unsigned state = seed;
+        while (text.size() < (1u << 20) + 300000) {
+            state = state * 1103515245u + 12345u;
+            text += alphabet[(state >> 16) % sizeof(alphabet)];
+        }
+        const QString path = outputDir() + QStringLiteral("random-%1.csv").arg(seed);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.data(), static_cast<qint64>(text.size()));
+        file.close();
+        const TGridData fromFile = ReadDelimitedFile(path);
+        const TGridData whole = ParseDelimitedText(text);
+        ASSERT_EQ(fromFile.ColCount(), whole.ColCount());
+        EXPECT_EQ(rowsOf(fromFile), rowsOf(whole));
+    }
+}
