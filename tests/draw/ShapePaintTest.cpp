@@ -1,7 +1,9 @@
 #include "ShapeTestSupport.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <QPdfWriter>
+#include <QSvgGenerator>
 #include <gtest/gtest.h>
 
 using namespace quill::draw;
@@ -165,4 +167,25 @@ TEST(ShapePaint, SameDrawingOnPdf) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
     EXPECT_GT(f.size(), 500);
+}
+
+TEST(ShapePaint, SameDrawingOnSvgAtItsResolution) {
+    TBaseCanvas canvas;
+    canvas.FrameRegion = QPainterPath();
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    {
+        QSvgGenerator gen;
+        gen.setOutputDevice(&buffer);
+        gen.setResolution(300);
+        gen.setSize(QSize(600, 600));
+        QPainter p(&gen);
+        auto r = make<TRectangle>(canvas, "Rectangle", 0.5, 0.5, 1.5, 1.0, {}, " BrushColor='255'");
+        r->Selected = r->Focused = false;
+        r->Paint(p);
+    }
+    // Vectors stay in inches under a transform of 300 units per inch.
+    EXPECT_TRUE(svg.contains("fill=\"#ff0000\""));
+    EXPECT_TRUE(svg.contains("transform=\"matrix(300,0,0,300,0,0)\""));
+    EXPECT_TRUE(svg.contains("d=\"M0.5,0.5 L1.5,0.5 L1.5,1 L0.5,1 L0.5,0.5\"")) << svg.toStdString();
 }
