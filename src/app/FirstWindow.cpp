@@ -31,10 +31,14 @@ struct ToolButton {
 };
 
 constexpr ToolButton kToolButtons[] = {
-    {"BTN_Des_Point", 0, "Pointer"},           {"BTN_Des_Line", draw::skLine, "Insert Line"},
-    {"BTN_Des_Rect", draw::skRectangle, "Insert Rectangle"}, {"BTN_Des_Star", draw::skSquarePolygon, "Insert Polygon"},
-    {"BTN_Des_Circle", draw::skEllipse, "Insert Ellipse"},   {"BTN_Des_Pic", draw::skPicture, "Insert Picture"},
-    {"BTN_Des_Txt", draw::skText, "Insert Text"},            {"BTN_Des_Bcd", draw::skBarcode, "Insert Barcode"},
+    {"BTN_Des_Point", 0, "Pointer"},
+    {"BTN_Des_Line", draw::skLine, "Insert Line"},
+    {"BTN_Des_Rect", draw::skRectangle, "Insert Rectangle"},
+    {"BTN_Des_Star", draw::skSquarePolygon, "Insert Polygon"},
+    {"BTN_Des_Circle", draw::skEllipse, "Insert Ellipse"},
+    {"BTN_Des_Pic", draw::skPicture, "Insert Picture"},
+    {"BTN_Des_Txt", draw::skText, "Insert Text"},
+    {"BTN_Des_Bcd", draw::skBarcode, "Insert Barcode"},
 };
 
 // Small pictures for the tool buttons, drawn rather than loaded.
@@ -60,8 +64,12 @@ QIcon toolIcon(int code) {
         p.drawPath(arrow);
         break;
     }
-    case draw::skLine: p.drawLine(4, 20, 20, 4); break;
-    case draw::skRectangle: p.drawRoundedRect(QRectF(3.5, 6.5, 17, 11), 3, 3); break;
+    case draw::skLine:
+        p.drawLine(4, 20, 20, 4);
+        break;
+    case draw::skRectangle:
+        p.drawRoundedRect(QRectF(3.5, 6.5, 17, 11), 3, 3);
+        break;
     case draw::skSquarePolygon: {
         QPolygonF star;
         for (int i = 0; i < 10; ++i) {
@@ -71,10 +79,13 @@ QIcon toolIcon(int code) {
         p.drawPolygon(star);
         break;
     }
-    case draw::skEllipse: p.drawEllipse(QRectF(3.5, 6.5, 17, 11)); break;
+    case draw::skEllipse:
+        p.drawEllipse(QRectF(3.5, 6.5, 17, 11));
+        break;
     case draw::skPicture:
         p.drawRect(QRectF(3.5, 5.5, 17, 13));
-        p.drawPolyline(QPolygonF({QPointF(5, 17), QPointF(10, 10), QPointF(14, 15), QPointF(16, 12), QPointF(19, 17)}));
+        p.drawPolyline(
+            QPolygonF({QPointF(5, 17), QPointF(10, 10), QPointF(14, 15), QPointF(16, 12), QPointF(19, 17)}));
         break;
     case draw::skText: {
         QFont f(QStringLiteral("Times New Roman"));
@@ -96,8 +107,9 @@ QIcon toolIcon(int code) {
 
 TFirstWindow::TFirstWindow(QWidget* parent)
     : QMainWindow(parent), m_canvas(new TBaseCanvas(this)), m_view(new draw::TCanvasWidget(m_canvas)),
-      m_hScroll(new QScrollBar(Qt::Horizontal)), m_vScroll(new QScrollBar(Qt::Vertical)), m_tools(new QButtonGroup(this)),
-      m_scaleLabel(new QLabel), m_unitLabel(new QLabel), m_mouseLabel(new QLabel) {
+      m_hScroll(new QScrollBar(Qt::Horizontal)), m_vScroll(new QScrollBar(Qt::Vertical)),
+      m_tools(new QButtonGroup(this)), m_scaleLabel(new QLabel), m_unitLabel(new QLabel),
+      m_mouseLabel(new QLabel) {
     setObjectName(QStringLiteral("FM_Main"));
     setWindowTitle(QStringLiteral("Quillmark Enterprise 6 - [ Untitled ]"));
     m_canvas->SetRulerColor(15263976);
@@ -121,8 +133,10 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     }
     m_hScroll->setValue(470);
     m_vScroll->setValue(480);
-    connect(m_hScroll, &QScrollBar::valueChanged, this, [this](int v) { m_canvas->SetOriginX((v - 500) / 10.0); });
-    connect(m_vScroll, &QScrollBar::valueChanged, this, [this](int v) { m_canvas->SetOriginY((v - 500) / 10.0); });
+    connect(m_hScroll, &QScrollBar::valueChanged, this,
+            [this](int v) { m_canvas->SetOriginX((v - 500) / 10.0); });
+    connect(m_vScroll, &QScrollBar::valueChanged, this,
+            [this](int v) { m_canvas->SetOriginY((v - 500) / 10.0); });
 
     buildToolButtons();
     buildCommandBar();
@@ -132,15 +146,16 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     statusBar()->addWidget(m_unitLabel);
     statusBar()->addWidget(m_mouseLabel, 1);
     m_unitLabel->setText(m_canvas->DesignUnit() == draw::duCM ? QStringLiteral("Design unit: cm")
-                                                               : QStringLiteral("Design unit: Inch"));
+                                                              : QStringLiteral("Design unit: Inch"));
     showScale();
 
-    connect(m_canvas, &TBaseCanvas::OnMouseMove, this, [this](TBaseCanvas*, Qt::KeyboardModifiers, int x, int y) {
-        const QPointF d = m_canvas->ScreenToDesignPoint(x, y);
-        m_mouseLabel->setText(QStringLiteral("  Mouse position: X=%1 Y=%2")
-                                  .arg(std::round(d.x() * 1000) / 1000, 0, 'f', 2)
-                                  .arg(std::round(d.y() * 1000) / 1000, 0, 'f', 2));
-    });
+    connect(m_canvas, &TBaseCanvas::OnMouseMove, this,
+            [this](TBaseCanvas*, Qt::KeyboardModifiers, int x, int y) {
+                const QPointF d = m_canvas->ScreenToDesignPoint(x, y);
+                m_mouseLabel->setText(QStringLiteral("  Mouse position: X=%1 Y=%2")
+                                          .arg(std::round(d.x() * 1000) / 1000, 0, 'f', 2)
+                                          .arg(std::round(d.y() * 1000) / 1000, 0, 'f', 2));
+            });
     connect(m_canvas, &TBaseCanvas::OnAfterCreateShape, this, [this](TBaseCanvas*, draw::TBaseShape*) {
         m_tools->button(0)->setChecked(true);
         m_canvas->SetCreateTool(0);
@@ -186,9 +201,12 @@ void TFirstWindow::buildCommandBar() {
         const char* caption;
         void (TFirstWindow::*run)();
     } commands[] = {
-        {"BTN_Tool_Copy", "Copy", &TFirstWindow::Copy},         {"BTN_Tool_Cut", "Cut", &TFirstWindow::Cut},
-        {"BTN_Tool_Paste", "Paste", &TFirstWindow::Paste},      {"BTN_Tool_Delete", "Delete", &TFirstWindow::Delete},
-        {"BTN_Tool_ZoomIn", "Zoom In", &TFirstWindow::ZoomIn},  {"BTN_Tool_ZoomOut", "Zoom Out", &TFirstWindow::ZoomOut},
+        {"BTN_Tool_Copy", "Copy", &TFirstWindow::Copy},
+        {"BTN_Tool_Cut", "Cut", &TFirstWindow::Cut},
+        {"BTN_Tool_Paste", "Paste", &TFirstWindow::Paste},
+        {"BTN_Tool_Delete", "Delete", &TFirstWindow::Delete},
+        {"BTN_Tool_ZoomIn", "Zoom In", &TFirstWindow::ZoomIn},
+        {"BTN_Tool_ZoomOut", "Zoom Out", &TFirstWindow::ZoomOut},
         {"BTN_Tool_ActSize", "Actual Size", &TFirstWindow::ActualSize},
     };
     for (const Command& c : commands) {
@@ -208,20 +226,19 @@ void TFirstWindow::buildCommandBar() {
 }
 
 void TFirstWindow::showScale() {
-    m_scaleLabel->setText(QStringLiteral("Scale: %1%").arg(std::round(m_canvas->ViewScale * 100.0), 0, 'f', 2));
+    m_scaleLabel->setText(
+        QStringLiteral("Scale: %1%").arg(std::round(m_canvas->ViewScale * 100.0), 0, 'f', 2));
 }
 
 void TFirstWindow::ZoomIn() {
     m_view->setFocus();
-    if (m_canvas->ViewScale < 5)
-        m_canvas->SetViewScale(m_canvas->ViewScale + 0.3f);
+    if (m_canvas->ViewScale < 5) m_canvas->SetViewScale(m_canvas->ViewScale + 0.3f);
     showScale();
 }
 
 void TFirstWindow::ZoomOut() {
     m_view->setFocus();
-    if (m_canvas->ViewScale > 0.3f)
-        m_canvas->SetViewScale(m_canvas->ViewScale - 0.3f);
+    if (m_canvas->ViewScale > 0.3f) m_canvas->SetViewScale(m_canvas->ViewScale - 0.3f);
     showScale();
 }
 
@@ -230,8 +247,12 @@ void TFirstWindow::ActualSize() {
     m_scaleLabel->setText(QStringLiteral("Scale: 100%"));
 }
 
-void TFirstWindow::Copy() { m_canvas->CopySelection(); }
-void TFirstWindow::Cut() { m_canvas->CutSelection(); }
+void TFirstWindow::Copy() {
+    m_canvas->CopySelection();
+}
+void TFirstWindow::Cut() {
+    m_canvas->CutSelection();
+}
 
 void TFirstWindow::Paste() {
     try {
@@ -242,7 +263,9 @@ void TFirstWindow::Paste() {
     }
 }
 
-void TFirstWindow::Delete() { m_canvas->DeleteSelection(); }
+void TFirstWindow::Delete() {
+    m_canvas->DeleteSelection();
+}
 
 void TFirstWindow::canvasKeyDown(int key, Qt::KeyboardModifiers shift) {
     const Qt::KeyboardModifiers mods = shift & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

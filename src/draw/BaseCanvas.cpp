@@ -13,9 +13,13 @@ namespace quill::draw {
 
 namespace {
 
-double round3(double v) { return std::round(v * 1000.0) / 1000.0; }
+double round3(double v) {
+    return std::round(v * 1000.0) / 1000.0;
+}
 
-double unitFactor(TDesignUnit unit) { return unit == duCM ? 2.54 : 1.0; }
+double unitFactor(TDesignUnit unit) {
+    return unit == duCM ? 2.54 : 1.0;
+}
 
 const QColor kSilver(192, 192, 192);
 
@@ -31,8 +35,7 @@ TBaseCanvas::TBaseCanvas(QObject* parent) : QObject(parent) {
 TBaseCanvas::~TBaseCanvas() = default;
 
 void TBaseCanvas::SetModified(bool modified) {
-    if (m_modified == modified)
-        return;
+    if (m_modified == modified) return;
     m_modified = modified;
     emit ModifiedChanged(modified);
 }
@@ -46,8 +49,7 @@ void TBaseCanvas::ReadPixelsPerInch() {
 }
 
 void TBaseCanvas::SetViewScale(float scale) {
-    if (!(scale > 0) || scale == ViewScale)
-        return;
+    if (!(scale > 0) || scale == ViewScale) return;
     ViewScale = scale;
     UpdateRulers();
     Repaint();
@@ -59,8 +61,7 @@ void TBaseCanvas::SetDesignUnit(TDesignUnit unit) {
 }
 
 void TBaseCanvas::SetShowRuler(bool show) {
-    if (show == m_showRuler)
-        return;
+    if (show == m_showRuler) return;
     m_showRuler = show;
     emit ShowRulerChanged(show);
     UpdateRulers();
@@ -73,16 +74,14 @@ void TBaseCanvas::SetRulerColor(std::uint32_t color) {
 }
 
 void TBaseCanvas::SetOriginX(double inches) {
-    if (inches == Origin.x())
-        return;
+    if (inches == Origin.x()) return;
     Origin.setX(inches);
     Repaint();
     UpdateRulers();
 }
 
 void TBaseCanvas::SetOriginY(double inches) {
-    if (inches == Origin.y())
-        return;
+    if (inches == Origin.y()) return;
     Origin.setY(inches);
     Repaint();
     UpdateRulers();
@@ -95,18 +94,17 @@ void TBaseCanvas::CenterView() {
 }
 
 void TBaseCanvas::UpdateRulers() {
-    if (!m_showRuler)
-        return;
+    if (!m_showRuler) return;
     const double f = unitFactor(m_designUnit);
-    m_rulerPixelsPerUnit = m_designUnit == duInch ? PixelsPerInch * ViewScale : PixelsPerInch * 0.3937 * ViewScale;
+    m_rulerPixelsPerUnit =
+        m_designUnit == duInch ? PixelsPerInch * ViewScale : PixelsPerInch * 0.3937 * ViewScale;
     m_rulerStartX = (Origin.x() - FrameBounds.left() * ViewScale) / ViewScale * f;
     m_rulerStartY = (Origin.y() - FrameBounds.top() * ViewScale) / ViewScale * f;
     emit RulersChanged();
 }
 
 void TBaseCanvas::SetControlSize(const QSize& size) {
-    if (size == m_controlSize)
-        return;
+    if (size == m_controlSize) return;
     m_controlSize = size;
     Repaint();
 }
@@ -124,13 +122,14 @@ QPointF TBaseCanvas::ScreenToDesignPoint(double px, double py) const {
             (((py - 1) / PixelsPerInch + Origin.y()) / ViewScale + FrameHeight / 2.0) * f};
 }
 
-QPointF TBaseCanvas::LabelToScreen(const QPointF& p) const { return (p * ViewScale - Origin) * PixelsPerInch + QPointF(1, 1); }
+QPointF TBaseCanvas::LabelToScreen(const QPointF& p) const {
+    return (p * ViewScale - Origin) * PixelsPerInch + QPointF(1, 1);
+}
 
 // ---- shapes ----------------------------------------------------------------------------------
 
 TBaseShape* TBaseCanvas::ShapeAt(int index) const {
-    if (index < 0 || index >= ShapeCount())
-        return nullptr;
+    if (index < 0 || index >= ShapeCount()) return nullptr;
     return m_shapes[static_cast<std::size_t>(index)].get();
 }
 
@@ -157,8 +156,7 @@ TBaseShape* TBaseCanvas::AppendShape(std::unique_ptr<TBaseShape> shape) {
 }
 
 std::unique_ptr<TBaseShape> TBaseCanvas::TakeShape(int index) {
-    if (index < 0 || index >= ShapeCount())
-        return nullptr;
+    if (index < 0 || index >= ShapeCount()) return nullptr;
     auto it = m_shapes.begin() + index;
     std::unique_ptr<TBaseShape> shape = std::move(*it);
     m_shapes.erase(it);
@@ -168,11 +166,9 @@ std::unique_ptr<TBaseShape> TBaseCanvas::TakeShape(int index) {
 }
 
 bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
-    if (kind == skNone)
-        return false;
+    if (kind == skNone) return false;
     std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
-    if (!shape)
-        return false;
+    if (!shape) return false;
     AppendShape(std::move(shape));
     CurrentIndex = ShapeCount() - 1;
     Repaint();
@@ -182,8 +178,7 @@ bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
 
 bool TBaseCanvas::HasBoundShapes() const {
     for (const auto& s : m_shapes)
-        if (s->IsDataBindable() && s->UsesDatasheet())
-            return true;
+        if (s->IsDataBindable() && s->UsesDatasheet()) return true;
     return false;
 }
 
@@ -209,13 +204,11 @@ void TBaseCanvas::Clear() {
 // ---- painting --------------------------------------------------------------------------------
 
 void TBaseCanvas::Repaint() {
-    if (!m_loading)
-        emit RepaintRequested();
+    if (!m_loading) emit RepaintRequested();
 }
 
 bool TBaseCanvas::Paint(QImage& bitmap) {
-    if (m_loading)
-        return false;
+    if (m_loading) return false;
     const QSize size(std::max(1, m_controlSize.width()), std::max(1, m_controlSize.height()));
     if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
@@ -249,8 +242,7 @@ bool TBaseCanvas::Paint(QImage& bitmap) {
 
 void TBaseCanvas::DrawTo(QPainter& device, const QPointF& corner, float scale) {
     Printing = true;
-    if (scale <= 0)
-        scale = 1;
+    if (scale <= 0) scale = 1;
     const QPointF savedOrigin = Origin;
     const float savedScale = ViewScale;
     Origin = QPointF(-(FrameWidth / 2.0 * scale + corner.x()), -(FrameHeight / 2.0 * scale + corner.y()));
@@ -272,32 +264,35 @@ QRectF TBaseCanvas::MeasureText(const QFont& font, const QString& text, const QR
     probe.setDotsPerMeterX(dpm);
     probe.setDotsPerMeterY(dpm);
     QPainter painter(&probe);
-    if (!painter.isActive())
-        return {};
+    if (!painter.isActive()) return {};
     TDrawSurface surface(painter);
     const bool boxed = layoutRect.width() > 0;
     const QSizeF size = surface.MeasureString(text, font, boxed ? layoutRect.width() : 0);
-    if (!(size.width() >= 0) || !(size.height() >= 0))
-        return {};
+    if (!(size.width() >= 0) || !(size.height() >= 0)) return {};
     return QRectF(boxed ? layoutRect.topLeft() : origin, size);
 }
 
 // ---- events ----------------------------------------------------------------------------------
 
-void TBaseCanvas::DoShapeClick(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
+void TBaseCanvas::DoShapeClick(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                               int y) {
     emit OnShapeClick(this, shape, button, shift, x, y);
 }
 
-void TBaseCanvas::DoShapeDblClick(TBaseShape* shape) { emit OnShapeDblClick(this, shape); }
+void TBaseCanvas::DoShapeDblClick(TBaseShape* shape) {
+    emit OnShapeDblClick(this, shape);
+}
 
 void TBaseCanvas::DoShapeKeyDown(TBaseShape* shape, int key, Qt::KeyboardModifiers shift) {
     emit OnShapeKeyDown(this, shape, key, shift);
 }
 
-void TBaseCanvas::DoAfterCreateShape(TBaseShape* shape) { emit OnAfterCreateShape(this, shape); }
+void TBaseCanvas::DoAfterCreateShape(TBaseShape* shape) {
+    emit OnAfterCreateShape(this, shape);
+}
 
-void TBaseCanvas::DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                      int y) {
+void TBaseCanvas::DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                      int x, int y) {
     emit OnAfterSelectShapes(this, shape, button, shift, x, y);
 }
 

@@ -108,7 +108,9 @@ public:
     double RulerPixelsPerUnit() const { return m_rulerPixelsPerUnit; }
     double RulerStartX() const { return m_rulerStartX; }
     double RulerStartY() const { return m_rulerStartY; }
-    QString RulerCaption() const { return m_designUnit == duCM ? QStringLiteral(" cm") : QStringLiteral(" In"); }
+    QString RulerCaption() const {
+        return m_designUnit == duCM ? QStringLiteral(" cm") : QStringLiteral(" In");
+    }
 
     // The control's size in pixels; the window reports it on every resize.
     QSize ControlSize() const { return m_controlSize; }
@@ -162,7 +164,8 @@ public:
     // the frame's top-left corner lands at `corner` (device inches). A scale <= 0 is taken as 1.
     void DrawTo(QPainter& device, const QPointF& corner, float scale);
     // Size and place of text in inches on a screen-resolution surface; empty when it fails.
-    QRectF MeasureText(const QFont& font, const QString& text, const QRectF& layoutRect, const QPointF& origin) const;
+    QRectF MeasureText(const QFont& font, const QString& text, const QRectF& layoutRect,
+                       const QPointF& origin) const;
 
     // ---- editing: plain events in control pixels (CanvasEdit.cpp) ------------------------
     int CreateTool() const { return m_createTool; }
@@ -222,8 +225,8 @@ signals:
     void FocusRequested();
 
     // Events, fired in the order the editing rules state.
-    void OnShapeClick(TBaseCanvas* sender, TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift,
-                      int x, int y);
+    void OnShapeClick(TBaseCanvas* sender, TBaseShape* shape, Qt::MouseButton button,
+                      Qt::KeyboardModifiers shift, int x, int y);
     void OnShapeDblClick(TBaseCanvas* sender, TBaseShape* shape);
     void OnShapeKeyDown(TBaseCanvas* sender, TBaseShape* shape, int key, Qt::KeyboardModifiers shift);
     void OnAfterCreateShape(TBaseCanvas* sender, TBaseShape* shape);
@@ -238,12 +241,13 @@ signals:
 
 protected:
     // Event dispatchers, in slot order.
-    virtual void DoShapeClick(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    virtual void DoShapeClick(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
+                              int y);
     virtual void DoShapeDblClick(TBaseShape* shape);
     virtual void DoShapeKeyDown(TBaseShape* shape, int key, Qt::KeyboardModifiers shift);
     virtual void DoAfterCreateShape(TBaseShape* shape);
-    virtual void DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift, int x,
-                                     int y);
+    virtual void DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                     int x, int y);
 
     std::vector<std::unique_ptr<TBaseShape>> m_shapes;
 

@@ -22,28 +22,37 @@ constexpr Qt::KeyboardModifiers kShiftAltCtrl = Qt::ShiftModifier | Qt::AltModif
 
 TCanvasCursor cursorForAction(int action, bool toolArmed) {
     switch (action) {
-    case haBody: return ccSizeAll;
-    case haLineEnd: return ccDefault;
+    case haBody:
+        return ccSizeAll;
+    case haLineEnd:
+        return ccDefault;
     case 3:
-    case 7: return ccSizeNWSE;
+    case 7:
+        return ccSizeNWSE;
     case 4:
-    case 8: return ccSizeNS;
+    case 8:
+        return ccSizeNS;
     case 5:
-    case 9: return ccSizeNESW;
+    case 9:
+        return ccSizeNESW;
     case 6:
-    case 10: return ccSizeWE;
-    case haRotate: return ccRotate;
-    default: return toolArmed ? ccCross : ccDefault;
+    case 10:
+        return ccSizeWE;
+    case haRotate:
+        return ccRotate;
+    default:
+        return toolArmed ? ccCross : ccDefault;
     }
 }
 
-TLine* asLine(TBaseShape* shape) { return shape && shape->Kind == skLine ? static_cast<TLine*>(shape) : nullptr; }
+TLine* asLine(TBaseShape* shape) {
+    return shape && shape->Kind == skLine ? static_cast<TLine*>(shape) : nullptr;
+}
 
 } // namespace
 
 void TBaseCanvas::setCursor(TCanvasCursor cursor) {
-    if (cursor == m_cursor)
-        return;
+    if (cursor == m_cursor) return;
     m_cursor = cursor;
     emit CursorChanged(cursor);
 }
@@ -54,8 +63,7 @@ void TBaseCanvas::SetCreateTool(int code) {
 }
 
 void TBaseCanvas::hoverTest(const QPointF& p) {
-    if (m_dragMode == dmMove || m_dragMode == dmHandle)
-        return;
+    if (m_dragMode == dmMove || m_dragMode == dmHandle) return;
     TBaseShape* current = CurrentShape();
     if (!current) {
         // With no current shape nothing can be under the pointer. Keeping an older code here
@@ -76,10 +84,8 @@ void TBaseCanvas::hoverTest(const QPointF& p) {
 void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y) {
     emit OnMouseDown(this, button, shift, x, y);
     emit FocusRequested();
-    if (button != Qt::LeftButton)
-        return;
-    if (m_dragMode == dmSwallow)
-        return;
+    if (button != Qt::LeftButton) return;
+    if (m_dragMode == dmSwallow) return;
     const QPointF p = ScreenToLabel(x, y);
     m_pressPoint = m_currentPoint = p;
     m_feedbackShown = false;
@@ -149,7 +155,9 @@ void TBaseCanvas::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
     emit OnMouseMove(this, shift, x, y);
     const QPointF p = ScreenToLabel(x, y);
     switch (m_dragMode) {
-    case dmIdle: hoverTest(p); break;
+    case dmIdle:
+        hoverTest(p);
+        break;
     case dmCreate:
     case dmRubberBand:
     case dmMove:
@@ -157,15 +165,18 @@ void TBaseCanvas::MouseMove(Qt::KeyboardModifiers shift, int x, int y) {
         m_feedbackShown = true;
         emit FeedbackChanged();
         break;
-    case dmHandle: handleDragStep(p); break;
-    case dmSwallow: m_dragMode = dmIdle; break;
+    case dmHandle:
+        handleDragStep(p);
+        break;
+    case dmSwallow:
+        m_dragMode = dmIdle;
+        break;
     }
 }
 
 void TBaseCanvas::handleDragStep(const QPointF& p) {
     TBaseShape* current = CurrentShape();
-    if (!current)
-        return;
+    if (!current) return;
     m_currentPoint = p;
     if (m_action == haLineEnd) {
         if (TLine* line = asLine(current)) {
@@ -173,8 +184,7 @@ void TBaseCanvas::handleDragStep(const QPointF& p) {
             line->MoveLineEnd(p);
         }
     } else if (m_action >= haResizeFirst && m_action <= haResizeLast) {
-        if (m_dragRect.width() == 0 && m_dragRect.height() == 0)
-            return;
+        if (m_dragRect.width() == 0 && m_dragRect.height() == 0) return;
         m_dragRect = current->ResizeRect(m_handleIndex, p);
         m_dragTopLeft = m_dragRect.topLeft();
         m_dragBottomRight = m_dragRect.bottomRight();
@@ -192,26 +202,32 @@ void TBaseCanvas::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
     const QPointF p = ScreenToLabel(x, y);
     const bool hadFeedback = HasDragFeedback();
     switch (m_dragMode) {
-    case dmIdle: hoverTest(p); break;
-    case dmCreate: finishCreation(p); break;
+    case dmIdle:
+        hoverTest(p);
+        break;
+    case dmCreate:
+        finishCreation(p);
+        break;
     case dmRubberBand: {
         m_currentPoint = p;
         m_dragMode = dmIdle;
         finishRubberBand(p);
-        if (SelectedCount() > 0 && CurrentShape())
-            DoAfterSelectShapes(CurrentShape(), button, shift, x, y);
+        if (SelectedCount() > 0 && CurrentShape()) DoAfterSelectShapes(CurrentShape(), button, shift, x, y);
         Repaint();
         break;
     }
-    case dmMove: finishMove(p); break;
-    case dmHandle: finishHandleDrag(p); break;
-    case dmSwallow: break;
+    case dmMove:
+        finishMove(p);
+        break;
+    case dmHandle:
+        finishHandleDrag(p);
+        break;
+    case dmSwallow:
+        break;
     }
     m_feedbackShown = false;
-    if (hadFeedback)
-        emit FeedbackChanged();
-    if (TBaseShape* current = CurrentShape())
-        DoShapeClick(current, button, shift, x, y);
+    if (hadFeedback) emit FeedbackChanged();
+    if (TBaseShape* current = CurrentShape()) DoShapeClick(current, button, shift, x, y);
 }
 
 void TBaseCanvas::finishCreation(const QPointF& p) {
@@ -219,15 +235,13 @@ void TBaseCanvas::finishCreation(const QPointF& p) {
     float t = static_cast<float>(std::min(m_pressPoint.y(), p.y()));
     float r = static_cast<float>(std::max(m_pressPoint.x(), p.x()));
     float b = static_cast<float>(std::max(m_pressPoint.y(), p.y()));
-    if (r - l < kMinCreateSize)
-        r = l + kMinCreateSize;
-    if (b - t < kMinCreateSize)
-        b = t + kMinCreateSize;
+    if (r - l < kMinCreateSize) r = l + kMinCreateSize;
+    if (b - t < kMinCreateSize) b = t + kMinCreateSize;
     using markup::FloatToText;
-    std::string text = "<BaseShape>\r\n<Figure Left='" + FloatToText(l) + "' Top='" + FloatToText(t) + "' Right='" +
-                       FloatToText(r) + "' Bottom='" + FloatToText(b) + "' Angle='0' LineWidth='0.01' ";
-    if (m_createTool == skText)
-        text += "BrushColor='0' BrushAlpha='255' ";
+    std::string text = "<BaseShape>\r\n<Figure Left='" + FloatToText(l) + "' Top='" + FloatToText(t) +
+                       "' Right='" + FloatToText(r) + "' Bottom='" + FloatToText(b) +
+                       "' Angle='0' LineWidth='0.01' ";
+    if (m_createTool == skText) text += "BrushColor='0' BrushAlpha='255' ";
     text += " />\r\n</BaseShape>\r\n";
     try {
         AddShapeFromMarkup(m_createTool, text);
@@ -244,8 +258,7 @@ void TBaseCanvas::finishCreation(const QPointF& p) {
 void TBaseCanvas::finishRubberBand(const QPointF& p) {
     const QRectF area = QRectF(m_pressPoint, p).normalized();
     for (auto& s : m_shapes)
-        if (s->IntersectsArea(area))
-            s->Selected = true;
+        if (s->IntersectsArea(area)) s->Selected = true;
     // The topmost selected shape becomes current (the press deselected everything, so it is one
     // of those just selected); none of them is the anchor, so alignment then uses the extent of
     // the whole selection.
@@ -274,8 +287,7 @@ void TBaseCanvas::finishMove(const QPointF& p) {
 void TBaseCanvas::finishHandleDrag(const QPointF& p) {
     m_dragMode = dmIdle;
     TBaseShape* current = CurrentShape();
-    if (!current)
-        return;
+    if (!current) return;
     RecordOperation(std::make_unique<TOperationRotate>(current, current->Angle, m_dragAngle));
     if (TLine* line = asLine(current)) {
         if (m_action == haLineEnd) {
@@ -289,8 +301,7 @@ void TBaseCanvas::finishHandleDrag(const QPointF& p) {
 }
 
 void TBaseCanvas::DblClick() {
-    if (TBaseShape* current = CurrentShape())
-        DoShapeDblClick(current);
+    if (TBaseShape* current = CurrentShape()) DoShapeDblClick(current);
     m_dragMode = dmSwallow;
 }
 
@@ -308,8 +319,7 @@ void TBaseCanvas::KeyDown(int key, Qt::KeyboardModifiers shift) {
             const float dx = key == Qt::Key_Left ? -kNudge : key == Qt::Key_Right ? kNudge : 0.0f;
             const float dy = key == Qt::Key_Up ? -kNudge : key == Qt::Key_Down ? kNudge : 0.0f;
             for (auto& s : m_shapes)
-                if (s->Selected)
-                    s->MoveBy(dx, dy);
+                if (s->Selected) s->MoveBy(dx, dy);
             DoShapeKeyDown(CurrentShape(), key, shift);
         }
         Repaint();
@@ -325,10 +335,12 @@ QPoint TBaseCanvas::labelToImagePixel(const QPointF& v) const {
 }
 
 QRect TBaseCanvas::FocusRectangle() const {
-    if ((m_dragMode != dmCreate && m_dragMode != dmRubberBand) || !m_feedbackShown || m_pressPoint == m_currentPoint)
+    if ((m_dragMode != dmCreate && m_dragMode != dmRubberBand) || !m_feedbackShown ||
+        m_pressPoint == m_currentPoint)
         return {};
     const QPoint a = labelToImagePixel(m_pressPoint), b = labelToImagePixel(m_currentPoint);
-    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())), QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
+    return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
+                 QPoint(std::max(a.x(), b.x()), std::max(a.y(), b.y())));
 }
 
 bool TBaseCanvas::HasDragFeedback() const {
@@ -337,8 +349,7 @@ bool TBaseCanvas::HasDragFeedback() const {
 }
 
 void TBaseCanvas::DrawDragFeedback(QPainter& device) {
-    if (!HasDragFeedback())
-        return;
+    if (!HasDragFeedback()) return;
     switch (m_dragMode) {
     case dmCreate:
     case dmRubberBand: {
@@ -353,11 +364,10 @@ void TBaseCanvas::DrawDragFeedback(QPainter& device) {
     case dmMove: {
         const QPointF offset = m_currentPoint - m_pressPoint;
         for (auto& s : m_shapes) {
-            if (!(s->Selected || s->Focused))
-                continue;
+            if (!(s->Selected || s->Focused)) continue;
             if (TLine* line = asLine(s.get()))
-                line->DrawLineGhost(QPointF(line->Left, line->Top) + offset, QPointF(line->Right, line->Bottom) + offset,
-                                    device);
+                line->DrawLineGhost(QPointF(line->Left, line->Top) + offset,
+                                    QPointF(line->Right, line->Bottom) + offset, device);
             else
                 s->DrawDragOutline(s->Bounds.translated(offset), s->Angle, device);
         }
@@ -365,18 +375,19 @@ void TBaseCanvas::DrawDragFeedback(QPainter& device) {
     }
     case dmHandle: {
         TBaseShape* current = CurrentShape();
-        if (!current)
-            break;
+        if (!current) break;
         if (m_action == haLineEnd) {
             if (TLine* line = asLine(current))
-                line->DrawLineGhost(QPointF(line->Left, line->Top), QPointF(line->Right, line->Bottom), device);
+                line->DrawLineGhost(QPointF(line->Left, line->Top), QPointF(line->Right, line->Bottom),
+                                    device);
         } else if (m_action >= haResizeFirst && m_action <= haRotate) {
             if (m_action == haRotate || m_dragRect.width() != 0 || m_dragRect.height() != 0)
                 current->DrawDragOutline(m_dragRect, m_dragAngle, device);
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -72,10 +72,9 @@ QPainterPath readFigure(const TXMLNode& figure) {
 
 } // namespace
 
-void TBaseCanvas::SetLabelFrame(int outerFigure, const QSizeF& outerSize, float outerCornerRatio, int innerFigure,
-                                const QSizeF& innerSize, float innerCornerRatio) {
-    if (outerFigure < 0 || outerFigure >= 2)
-        return;
+void TBaseCanvas::SetLabelFrame(int outerFigure, const QSizeF& outerSize, float outerCornerRatio,
+                                int innerFigure, const QSizeF& innerSize, float innerCornerRatio) {
+    if (outerFigure < 0 || outerFigure >= 2) return;
     const QPainterPath outer = figurePath(outerFigure, outerSize, outerCornerRatio);
     std::string text = "<Frame>\r\n";
     if (!outer.isEmpty()) {
@@ -99,8 +98,7 @@ void TBaseCanvas::LoadFrame(const std::string& frameText) {
     markup::TXMLParser doc;
     doc.Parse(frameText);
     QPainterPath outside;
-    if (const TXMLNode* figure = doc.FindChild("OutsideFigurePnts"))
-        outside = readFigure(*figure);
+    if (const TXMLNode* figure = doc.FindChild("OutsideFigurePnts")) outside = readFigure(*figure);
     std::vector<QPainterPath> holes;
     if (const TXMLNode* inside = doc.FindChild("InsideFigures"))
         for (int i = 0; i < inside->ChildCount(); ++i)

@@ -24,13 +24,11 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
             lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
-    if (start < text.size())
-        lines.push_back(text.substr(start));
+    if (start < text.size()) lines.push_back(text.substr(start));
     return lines;
 }
 
@@ -42,28 +40,29 @@ std::string_view trimmed(std::string_view s) {
     return s;
 }
 
-QClipboard* clipboard() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr; }
+QClipboard* clipboard() {
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                        : nullptr;
+}
 
 } // namespace
 
-bool TBaseCanvas::takesPart(const TBaseShape& shape) const { return shape.Selected || shape.Focused; }
+bool TBaseCanvas::takesPart(const TBaseShape& shape) const {
+    return shape.Selected || shape.Focused;
+}
 
 std::string TBaseCanvas::BuildClipboardText() const {
     std::string text;
     for (const auto& s : m_shapes)
-        if (takesPart(*s))
-            text += s->MarkupText() + "\r\n";
-    if (text.empty())
-        return {};
+        if (takesPart(*s)) text += s->MarkupText() + "\r\n";
+    if (text.empty()) return {};
     return std::string(kShapeClipboardTag) + "\r\n<Shapes>\r\n" + text + "</Shapes>";
 }
 
 void TBaseCanvas::CopySelection() {
     const std::string text = BuildClipboardText();
-    if (text.empty())
-        return;
-    if (QClipboard* cb = clipboard())
-        cb->setText(markup::FromStoredText(text));
+    if (text.empty()) return;
+    if (QClipboard* cb = clipboard()) cb->setText(markup::FromStoredText(text));
 }
 
 void TBaseCanvas::CutSelection() {
@@ -72,15 +71,14 @@ void TBaseCanvas::CutSelection() {
     std::string body;
     for (int i = ShapeCount() - 1; i >= 0; --i) {
         TBaseShape* s = ShapeAt(i);
-        if (!takesPart(*s))
-            continue;
+        if (!takesPart(*s)) continue;
         body += s->MarkupText() + "\r\n";
         TakeShape(i);
     }
-    if (body.empty())
-        return;
+    if (body.empty()) return;
     if (QClipboard* cb = clipboard())
-        cb->setText(markup::FromStoredText(std::string(kShapeClipboardTag) + "\r\n<Shapes>\r\n" + body + "</Shapes>"));
+        cb->setText(markup::FromStoredText(std::string(kShapeClipboardTag) + "\r\n<Shapes>\r\n" + body +
+                                           "</Shapes>"));
     CurrentIndex = -1;
     Repaint();
     SetModified(true);
@@ -88,8 +86,7 @@ void TBaseCanvas::CutSelection() {
 
 bool TBaseCanvas::PasteText(const std::string& text) {
     const std::vector<std::string_view> lines = splitLines(text);
-    if (lines.size() <= 1 || trimmed(lines.front()) != kShapeClipboardTag)
-        return false;
+    if (lines.size() <= 1 || trimmed(lines.front()) != kShapeClipboardTag) return false;
     std::string rest;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         rest += lines[i];
@@ -108,8 +105,7 @@ bool TBaseCanvas::PasteText(const std::string& text) {
 void TBaseCanvas::PasteShapes() {
     QClipboard* cb = clipboard();
     const QMimeData* data = cb ? cb->mimeData() : nullptr;
-    if (!data || !data->hasText())
-        return;
+    if (!data || !data->hasText()) return;
     // A failure inside propagates before the clipboard is emptied, so the text stays there.
     PasteText(markup::ToStoredText(cb->text()));
     cb->clear();
@@ -119,8 +115,7 @@ void TBaseCanvas::DeleteSelection() {
     if (std::none_of(m_shapes.begin(), m_shapes.end(), [this](const auto& s) { return takesPart(*s); }))
         return;
     for (int i = ShapeCount() - 1; i >= 0; --i)
-        if (takesPart(*ShapeAt(i)))
-            TakeShape(i);
+        if (takesPart(*ShapeAt(i))) TakeShape(i);
     CurrentIndex = -1;
     m_dragMode = dmIdle;
     setCursor(ccDefault);
@@ -129,41 +124,61 @@ void TBaseCanvas::DeleteSelection() {
 }
 
 void TBaseCanvas::AlignSelection(int mode) {
-    if (mode < 0 || mode > 5)
-        return;
+    if (mode < 0 || mode > 5) return;
     std::vector<TBaseShape*> selected;
     TBaseShape* focused = nullptr;
     for (auto& s : m_shapes) {
-        if (!s->Selected)
-            continue;
+        if (!s->Selected) continue;
         s->UpdateVisualBounds();
         selected.push_back(s.get());
-        if (s->Focused)
-            focused = s.get();
+        if (s->Focused) focused = s.get();
     }
-    if (selected.size() < 2)
-        return;
+    if (selected.size() < 2) return;
     const TBaseShape* reference = focused ? focused : selected.front();
     const QRectF ref = reference->VisualBounds;
     double lo = 0, hi = 0; // L, R, T or B in lo; a centre span in lo..hi
     switch (mode) {
-    case 0: lo = ref.left(); break;
-    case 1: lo = ref.right(); break;
-    case 2: lo = ref.top(); break;
-    case 3: lo = ref.bottom(); break;
-    case 4: lo = ref.top(), hi = ref.bottom(); break;
-    case 5: lo = ref.left(), hi = ref.right(); break;
+    case 0:
+        lo = ref.left();
+        break;
+    case 1:
+        lo = ref.right();
+        break;
+    case 2:
+        lo = ref.top();
+        break;
+    case 3:
+        lo = ref.bottom();
+        break;
+    case 4:
+        lo = ref.top(), hi = ref.bottom();
+        break;
+    case 5:
+        lo = ref.left(), hi = ref.right();
+        break;
     }
     if (!focused) {
         for (const TBaseShape* s : selected) {
             const QRectF b = s->VisualBounds;
             switch (mode) {
-            case 0: lo = std::min(lo, b.left()); break;
-            case 1: lo = std::max(lo, b.right()); break;
-            case 2: lo = std::min(lo, b.top()); break;
-            case 3: lo = std::max(lo, b.bottom()); break;
-            case 4: lo = std::min(lo, b.top()), hi = std::max(hi, b.bottom()); break;
-            case 5: lo = std::min(lo, b.left()), hi = std::max(hi, b.right()); break;
+            case 0:
+                lo = std::min(lo, b.left());
+                break;
+            case 1:
+                lo = std::max(lo, b.right());
+                break;
+            case 2:
+                lo = std::min(lo, b.top());
+                break;
+            case 3:
+                lo = std::max(lo, b.bottom());
+                break;
+            case 4:
+                lo = std::min(lo, b.top()), hi = std::max(hi, b.bottom());
+                break;
+            case 5:
+                lo = std::min(lo, b.left()), hi = std::max(hi, b.right());
+                break;
             }
         }
     }
@@ -171,12 +186,24 @@ void TBaseCanvas::AlignSelection(int mode) {
         const QRectF b = s->VisualBounds;
         double dx = 0, dy = 0;
         switch (mode) {
-        case 0: dx = lo - b.left(); break;
-        case 1: dx = lo - b.right(); break;
-        case 2: dy = lo - b.top(); break;
-        case 3: dy = lo - b.bottom(); break;
-        case 4: dy = (lo + hi) / 2 - b.top() - b.height() / 2; break;
-        case 5: dx = (lo + hi) / 2 - b.left() - b.width() / 2; break;
+        case 0:
+            dx = lo - b.left();
+            break;
+        case 1:
+            dx = lo - b.right();
+            break;
+        case 2:
+            dy = lo - b.top();
+            break;
+        case 3:
+            dy = lo - b.bottom();
+            break;
+        case 4:
+            dy = (lo + hi) / 2 - b.top() - b.height() / 2;
+            break;
+        case 5:
+            dx = (lo + hi) / 2 - b.left() - b.width() / 2;
+            break;
         }
         s->MoveBy(static_cast<float>(dx), static_cast<float>(dy));
     }
@@ -186,35 +213,31 @@ void TBaseCanvas::AlignSelection(int mode) {
 void TBaseCanvas::ArrangeCurrent(int mode) {
     const int count = ShapeCount();
     const int i = CurrentIndex;
-    if (i < 0 || i >= count || count < 2)
-        return;
+    if (i < 0 || i >= count || count < 2) return;
     const auto at = m_shapes.begin() + i;
     switch (mode) {
     case 0:
-        if (i == count - 1)
-            return;
+        if (i == count - 1) return;
         std::iter_swap(at, at + 1);
         CurrentIndex = i + 1;
         break;
     case 1:
-        if (i == 0)
-            return;
+        if (i == 0) return;
         std::iter_swap(at, at - 1);
         CurrentIndex = i - 1;
         break;
     case 2:
-        if (i == count - 1)
-            return;
+        if (i == count - 1) return;
         std::rotate(at, at + 1, m_shapes.end());
         CurrentIndex = count - 1;
         break;
     case 3:
-        if (i == 0)
-            return;
+        if (i == 0) return;
         std::rotate(m_shapes.begin(), at, at + 1);
         CurrentIndex = 0;
         break;
-    default: return;
+    default:
+        return;
     }
     SetModified(true);
     Repaint();

@@ -15,8 +15,7 @@ namespace {
 
 bool isBlank(std::string_view s) {
     for (char c : s)
-        if (static_cast<unsigned char>(c) > ' ')
-            return false;
+        if (static_cast<unsigned char>(c) > ' ') return false;
     return true;
 }
 
@@ -27,8 +26,7 @@ void appendLines(std::string& out, std::string_view text) {
         if (text[i] == '\r' || text[i] == '\n') {
             out.append(text.substr(start, i - start));
             out += "\r\n";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
@@ -67,7 +65,8 @@ std::string TBaseCanvas::CanvasStreamText() {
 bool TBaseCanvas::SaveCanvasStream(QIODevice& stream) {
     try {
         const std::string text = CanvasStreamText();
-        return stream.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+        return stream.write(text.data(), static_cast<qint64>(text.size())) ==
+               static_cast<qint64>(text.size());
     } catch (const std::exception&) {
         return false;
     }
@@ -95,10 +94,8 @@ bool TBaseCanvas::LoadCanvasText(std::string_view text) {
                 if (const markup::TXMLNode* shapes = doc.FindChild("Shapes"))
                     shapesText = doc.NodeToText(*shapes);
                 Clear();
-                if (!isBlank(frameText))
-                    LoadFrame(frameText);
-                if (!isBlank(shapesText))
-                    AddShapesFromText(shapesText);
+                if (!isBlank(frameText)) LoadFrame(frameText);
+                if (!isBlank(shapesText)) AddShapesFromText(shapesText);
                 ok = true;
             } catch (const std::exception&) {
                 // A shape whose markup does not convert: what was read before it stays.

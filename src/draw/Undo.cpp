@@ -11,55 +11,51 @@ std::string ShortFloatText(float value) {
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     std::string text(buffer, result.ptr);
     for (char& c : text)
-        if (c == 'e')
-            c = 'E';
+        if (c == 'e') c = 'E';
     return text;
 }
 
 TOperationMove::TOperationMove(TBaseShape* shape, float dx, float dy)
-    : TOperation("Move (" + ShortFloatText(dx) + "," + ShortFloatText(dy) + ")"), Shape(shape), Dx(dx), Dy(dy) {}
+    : TOperation("Move (" + ShortFloatText(dx) + "," + ShortFloatText(dy) + ")"), Shape(shape), Dx(dx),
+      Dy(dy) {}
 
 void TOperationMove::Execute() {
-    if (Shape)
-        Shape->MoveBy(Dx, Dy);
+    if (Shape) Shape->MoveBy(Dx, Dy);
 }
 
 void TOperationMove::Revert() {
-    if (Shape)
-        Shape->MoveBy(-Dx, -Dy);
+    if (Shape) Shape->MoveBy(-Dx, -Dy);
 }
 
 void TOperationMove::ForgetShape(const TBaseShape* shape) {
-    if (Shape == shape)
-        Shape = nullptr;
+    if (Shape == shape) Shape = nullptr;
 }
 
 TOperationRotate::TOperationRotate(TBaseShape* shape, int oldAngle, int newAngle)
-    : TOperation("RotateTo " + std::to_string(newAngle)), Shape(shape), OldAngle(oldAngle), NewAngle(newAngle) {}
+    : TOperation("RotateTo " + std::to_string(newAngle)), Shape(shape), OldAngle(oldAngle),
+      NewAngle(newAngle) {}
 
 void TOperationRotate::Execute() {
-    if (Shape)
-        Shape->SetAngle(NewAngle);
+    if (Shape) Shape->SetAngle(NewAngle);
 }
 
 void TOperationRotate::Revert() {
-    if (Shape)
-        Shape->SetAngle(OldAngle);
+    if (Shape) Shape->SetAngle(OldAngle);
 }
 
 void TOperationRotate::ForgetShape(const TBaseShape* shape) {
-    if (Shape == shape)
-        Shape = nullptr;
+    if (Shape == shape) Shape = nullptr;
 }
 
 TOperationMacro::TOperationMacro(std::string name)
     : TOperation(name.empty() ? std::string("MacroOperation") : std::move(name)) {}
 
-void TOperationMacro::Add(std::unique_ptr<TOperation> operation) { m_operations.push_back(std::move(operation)); }
+void TOperationMacro::Add(std::unique_ptr<TOperation> operation) {
+    m_operations.push_back(std::move(operation));
+}
 
 TOperation* TOperationMacro::At(int index) const {
-    if (index < 0 || index >= Count())
-        return nullptr;
+    if (index < 0 || index >= Count()) return nullptr;
     return m_operations[static_cast<std::size_t>(index)].get();
 }
 
@@ -81,8 +77,7 @@ void TOperationMacro::ForgetShape(const TBaseShape* shape) {
 }
 
 TOperation* TUndoList::At(int index) const {
-    if (index < 0 || index >= Count())
-        return nullptr;
+    if (index < 0 || index >= Count()) return nullptr;
     return m_operations[static_cast<std::size_t>(index)].get();
 }
 
@@ -95,16 +90,14 @@ TOperation* TUndoList::Add(std::unique_ptr<TOperation> operation) {
 }
 
 bool TUndoList::Undo() {
-    if (m_position < 0)
-        return false;
+    if (m_position < 0) return false;
     m_operations[static_cast<std::size_t>(m_position)]->Revert();
     --m_position;
     return true;
 }
 
 bool TUndoList::Redo() {
-    if (m_position + 1 >= Count())
-        return false;
+    if (m_position + 1 >= Count()) return false;
     ++m_position;
     m_operations[static_cast<std::size_t>(m_position)]->Execute();
     return true;

@@ -1,7 +1,7 @@
+#include "draw/ui/CanvasWidget.h"
 #include "app/FirstWindow.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
-#include "draw/ui/CanvasWidget.h"
 #include "draw/ui/Ruler.h"
 
 #include <QApplication>
@@ -124,7 +124,8 @@ TEST(CanvasWidget, RulersAndPictureOnScreen) {
     mouse(w.view, QEvent::MouseMove, above, Qt::NoButton, Qt::LeftButton);
     w.view->grab().save(QString(QUILL_TEST_OUTPUT) + "/canvas-rotation-drag.png");
     mouse(w.view, QEvent::MouseButtonRelease, above, Qt::LeftButton, Qt::NoButton);
-    EXPECT_EQ(w.canvas->ShapeAt(0)->Angle, w.canvas->ShapeAt(0)->PointerAngle(w.canvas->ScreenToLabel(above.x(), above.y())));
+    EXPECT_EQ(w.canvas->ShapeAt(0)->Angle,
+              w.canvas->ShapeAt(0)->PointerAngle(w.canvas->ScreenToLabel(above.x(), above.y())));
     EXPECT_NE(w.canvas->ShapeAt(0)->Angle, 0);
 
     // Hiding the rulers hides both controls.
@@ -135,12 +136,16 @@ TEST(CanvasWidget, RulersAndPictureOnScreen) {
 
 TEST(CanvasWidget, CursorFollowsTheHandleUnderThePointer) {
     Window w;
-    w.canvas->AddShapeFromMarkup(skRectangle, "<Rectangle><Figure Left='-1' Top='-0.5' Right='1' Bottom='0.5'/></Rectangle>");
+    w.canvas->AddShapeFromMarkup(
+        skRectangle, "<Rectangle><Figure Left='-1' Top='-0.5' Right='1' Bottom='0.5'/></Rectangle>");
     struct Case {
         QPointF p;
         Qt::CursorShape shape;
-    } cases[] = {{{0, 0}, Qt::SizeAllCursor}, {{1, 0.5}, Qt::SizeFDiagCursor}, {{0, 0.5}, Qt::SizeVerCursor},
-                 {{2, 2}, Qt::ArrowCursor}, {{-1, 0}, Qt::BitmapCursor}};
+    } cases[] = {{{0, 0}, Qt::SizeAllCursor},
+                 {{1, 0.5}, Qt::SizeFDiagCursor},
+                 {{0, 0.5}, Qt::SizeVerCursor},
+                 {{2, 2}, Qt::ArrowCursor},
+                 {{-1, 0}, Qt::BitmapCursor}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.p.x() << "," << c.p.y());
         mouse(w.view, QEvent::MouseMove, at(*w.canvas, c.p.x(), c.p.y()), Qt::NoButton, Qt::NoButton);
@@ -156,9 +161,11 @@ TEST(CanvasWidget, CursorFollowsTheHandleUnderThePointer) {
 TEST(CanvasWindow, ClipboardKeysDeleteAndDoubleClick) {
     Window w;
     QApplication::clipboard()->clear();
-    w.canvas->AddShapeFromMarkup(skRectangle, "<Rectangle><Figure Left='0' Top='0' Right='1' Bottom='1'/></Rectangle>");
+    w.canvas->AddShapeFromMarkup(skRectangle,
+                                 "<Rectangle><Figure Left='0' Top='0' Right='1' Bottom='1'/></Rectangle>");
     key(w.view, Qt::Key_C, Qt::ControlModifier);
-    EXPECT_TRUE(QApplication::clipboard()->text().startsWith(QString::fromLatin1(kShapeClipboardTag.data(), 38)));
+    EXPECT_TRUE(
+        QApplication::clipboard()->text().startsWith(QString::fromLatin1(kShapeClipboardTag.data(), 38)));
     key(w.view, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(w.canvas->ShapeCount(), 2);
     key(w.view, Qt::Key_X, Qt::ControlModifier);
@@ -168,7 +175,8 @@ TEST(CanvasWindow, ClipboardKeysDeleteAndDoubleClick) {
 
     // A double click reports the shape and the press that follows does nothing.
     TBaseShape* clicked = nullptr;
-    QObject::connect(w.canvas, &TBaseCanvas::OnShapeDblClick, w.view, [&](TBaseCanvas*, TBaseShape* s) { clicked = s; });
+    QObject::connect(w.canvas, &TBaseCanvas::OnShapeDblClick, w.view,
+                     [&](TBaseCanvas*, TBaseShape* s) { clicked = s; });
     const QPoint p = at(*w.canvas, 0.5, 0.5);
     mouse(w.view, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
     mouse(w.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
@@ -207,8 +215,8 @@ TEST(CanvasWindow, ZoomStepsAndScrollBars) {
     v->setValue(490);
     EXPECT_DOUBLE_EQ(w.canvas->Origin.y(), -1);
 
-    for (const char* name : {"BTN_Des_Point", "BTN_Des_Line", "BTN_Des_Rect", "BTN_Des_Star", "BTN_Des_Circle",
-                             "BTN_Des_Pic", "BTN_Des_Txt", "BTN_Des_Bcd"})
+    for (const char* name : {"BTN_Des_Point", "BTN_Des_Line", "BTN_Des_Rect", "BTN_Des_Star",
+                             "BTN_Des_Circle", "BTN_Des_Pic", "BTN_Des_Txt", "BTN_Des_Bcd"})
         EXPECT_NE(w.window.findChild<QToolButton*>(name), nullptr) << name;
     w.window.findChild<QToolButton*>("BTN_Des_Star")->click();
     EXPECT_EQ(w.canvas->CreateTool(), skSquarePolygon);

@@ -16,19 +16,23 @@ struct EventLog {
     QObject context; // ends the connections with the log
 
     explicit EventLog(TBaseCanvas& c) {
-        QObject::connect(&c, &TBaseCanvas::OnShapeClick, &context, [this](auto*, TBaseShape* s, auto, auto, int, int) {
-            add("click", s);
-        });
-        QObject::connect(&c, &TBaseCanvas::OnShapeDblClick, &context, [this](auto*, TBaseShape* s) { add("dblclick", s); });
-        QObject::connect(&c, &TBaseCanvas::OnShapeKeyDown, &context, [this](auto*, TBaseShape* s, int, auto) { add("key", s); });
-        QObject::connect(&c, &TBaseCanvas::OnAfterCreateShape, &context, [this](auto*, TBaseShape* s) { add("created", s); });
-        QObject::connect(&c, &TBaseCanvas::OnAfterSelectShapes, &context, [this](auto*, TBaseShape* s, auto, auto, int, int) {
-            add("selected", s);
-        });
+        QObject::connect(&c, &TBaseCanvas::OnShapeClick, &context,
+                         [this](auto*, TBaseShape* s, auto, auto, int, int) { add("click", s); });
+        QObject::connect(&c, &TBaseCanvas::OnShapeDblClick, &context,
+                         [this](auto*, TBaseShape* s) { add("dblclick", s); });
+        QObject::connect(&c, &TBaseCanvas::OnShapeKeyDown, &context,
+                         [this](auto*, TBaseShape* s, int, auto) { add("key", s); });
+        QObject::connect(&c, &TBaseCanvas::OnAfterCreateShape, &context,
+                         [this](auto*, TBaseShape* s) { add("created", s); });
+        QObject::connect(&c, &TBaseCanvas::OnAfterSelectShapes, &context,
+                         [this](auto*, TBaseShape* s, auto, auto, int, int) { add("selected", s); });
         QObject::connect(&c, &TBaseCanvas::OnUndo, &context, [this](auto*) { add("undo", nullptr); });
-        QObject::connect(&c, &TBaseCanvas::OnMouseDown, &context, [this](auto*, auto, auto, int, int) { add("down", nullptr); });
-        QObject::connect(&c, &TBaseCanvas::OnMouseUp, &context, [this](auto*, auto, auto, int, int) { add("up", nullptr); });
-        QObject::connect(&c, &TBaseCanvas::OnKeyDown, &context, [this](auto*, int, auto) { add("keydown", nullptr); });
+        QObject::connect(&c, &TBaseCanvas::OnMouseDown, &context,
+                         [this](auto*, auto, auto, int, int) { add("down", nullptr); });
+        QObject::connect(&c, &TBaseCanvas::OnMouseUp, &context,
+                         [this](auto*, auto, auto, int, int) { add("up", nullptr); });
+        QObject::connect(&c, &TBaseCanvas::OnKeyDown, &context,
+                         [this](auto*, int, auto) { add("keydown", nullptr); });
     }
     void add(const char* name, TBaseShape* s) {
         events.emplace_back(name);
@@ -213,8 +217,8 @@ TEST_F(CanvasEdit, HoverSetsTheCursorFromTheHandleUnderThePointer) {
         QPointF at;
         TCanvasCursor cursor;
     } cases[] = {
-        {{0, 0}, ccSizeAll},     {{-1, -0.5}, ccSizeNWSE}, {{0, -0.5}, ccSizeNS}, {{1, -0.5}, ccSizeNESW},
-        {{1, 0}, ccSizeWE},      {{-1, 0}, ccRotate},      {{2, 2}, ccDefault},
+        {{0, 0}, ccSizeAll}, {{-1, -0.5}, ccSizeNWSE}, {{0, -0.5}, ccSizeNS}, {{1, -0.5}, ccSizeNESW},
+        {{1, 0}, ccSizeWE},  {{-1, 0}, ccRotate},      {{2, 2}, ccDefault},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.at.x() << "," << c.at.y());
@@ -315,7 +319,10 @@ TEST_F(CanvasEdit, ArrowKeysNudgeTheSelectionAtEveryZoom) {
     struct Case {
         int key;
         float dx, dy;
-    } cases[] = {{Qt::Key_Left, -0.005f, 0}, {Qt::Key_Right, 0.005f, 0}, {Qt::Key_Up, 0, -0.005f}, {Qt::Key_Down, 0, 0.005f}};
+    } cases[] = {{Qt::Key_Left, -0.005f, 0},
+                 {Qt::Key_Right, 0.005f, 0},
+                 {Qt::Key_Up, 0, -0.005f},
+                 {Qt::Key_Down, 0, 0.005f}};
     for (float zoom : {1.0f, 4.0f}) {
         canvas.SetViewScale(zoom);
         for (const auto& c : cases) {
@@ -386,10 +393,10 @@ TEST_F(CanvasEdit, ADragShowsFeedbackWithoutRepaintingTheLabel) {
                 changed += frame.pixel(at + QPoint(dx, dy)) != cache.pixel(at + QPoint(dx, dy));
         return changed;
     };
-    EXPECT_GT(changedNear(px(1.25, 0.5) - QPoint(1, 1)), 0);  // top edge of the moved rectangle
-    EXPECT_GT(changedNear(px(0.25, 0.5) - QPoint(1, 1)), 0);  // middle of the moved line
-    EXPECT_EQ(changedNear(px(1.5, 1.0) - QPoint(1, 1)), 0);   // inside the moved rectangle
-    EXPECT_EQ(l->Left, -1); // nothing moved yet
+    EXPECT_GT(changedNear(px(1.25, 0.5) - QPoint(1, 1)), 0); // top edge of the moved rectangle
+    EXPECT_GT(changedNear(px(0.25, 0.5) - QPoint(1, 1)), 0); // middle of the moved line
+    EXPECT_EQ(changedNear(px(1.5, 1.0) - QPoint(1, 1)), 0);  // inside the moved rectangle
+    EXPECT_EQ(l->Left, -1);                                  // nothing moved yet
 
     release(1.5, 1);
     EXPECT_FALSE(canvas.HasDragFeedback());

@@ -9,9 +9,15 @@ using namespace quill::draw::test;
 
 namespace {
 
-bool isSilver(QRgb c) { return qRed(c) == 192 && qGreen(c) == 192 && qBlue(c) == 192; }
-bool isWhite(QRgb c) { return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255; }
-bool isDark(QRgb c) { return qRed(c) < 160 && qGreen(c) < 160 && qBlue(c) < 160; }
+bool isSilver(QRgb c) {
+    return qRed(c) == 192 && qGreen(c) == 192 && qBlue(c) == 192;
+}
+bool isWhite(QRgb c) {
+    return qRed(c) == 255 && qGreen(c) == 255 && qBlue(c) == 255;
+}
+bool isDark(QRgb c) {
+    return qRed(c) < 160 && qGreen(c) < 160 && qBlue(c) < 160;
+}
 
 } // namespace
 
@@ -121,11 +127,12 @@ TEST_F(CanvasSurface, FrameMarkupAndShape) {
 
     // Ratio 0.5 on 3 x 2: corner arcs of diameter 1, the figure starting half a diameter in.
     canvas.SetLabelFrame(0, QSizeF(3, 2), 0.5f, 2, QSizeF(0, 0), 0);
-    EXPECT_EQ(canvas.FrameText().rfind("<Frame>\r\n<OutsideFigurePnts>\r\n<P0 X='-1' Y='-1' Typ='0'/>", 0), 0u);
+    EXPECT_EQ(canvas.FrameText().rfind("<Frame>\r\n<OutsideFigurePnts>\r\n<P0 X='-1' Y='-1' Typ='0'/>", 0),
+              0u);
     EXPECT_EQ(canvas.FrameBounds, QRectF(-1.5, -1, 3, 2));
-    EXPECT_FALSE(canvas.FrameRegion.contains(QPointF(1.45, -0.95)));  // cut off by the arc
-    EXPECT_TRUE(canvas.FrameRegion.contains(QPointF(1.0, -0.95)));    // on the arc's top
-    EXPECT_TRUE(canvas.FrameRegion.contains(QPointF(1.3, -0.7)));     // inside the arc
+    EXPECT_FALSE(canvas.FrameRegion.contains(QPointF(1.45, -0.95))); // cut off by the arc
+    EXPECT_TRUE(canvas.FrameRegion.contains(QPointF(1.0, -0.95)));   // on the arc's top
+    EXPECT_TRUE(canvas.FrameRegion.contains(QPointF(1.3, -0.7)));    // inside the arc
 
     // A hole: excluded from the region, added to the outline.
     canvas.SetLabelFrame(1, QSizeF(3, 2), 0, 1, QSizeF(1, 1), 0);
@@ -182,7 +189,7 @@ TEST_F(CanvasSurface, DrawToPlacesTheFrameCornerAndRestoresTheView) {
 }
 
 TEST_F(CanvasSurface, ShapesAndHandlesArePaintedInListOrder) {
-    addRect(-1, -0.5, 0, 0.5, " BrushColor='255'"); // red
+    addRect(-1, -0.5, 0, 0.5, " BrushColor='255'");          // red
     addRect(-0.5, -0.5, 0.5, 0.5, " BrushColor='16711680'"); // blue, on top
     QImage image;
     ASSERT_TRUE(canvas.Paint(image));
@@ -211,10 +218,12 @@ TEST_F(CanvasSurface, AddShapeFromMarkupAndClear) {
     EXPECT_FALSE(canvas.HasBoundShapes());
     // A text with a fixed value is bindable but not bound; one taking a column is.
     ASSERT_TRUE(canvas.AddShapeFromMarkup(
-        skText, shapeMarkup("Text", 0, 0, 1, 1, {}, "<DataProperty DataValue='A' DataExpression='' DataOrigin='0'/>")));
+        skText, shapeMarkup("Text", 0, 0, 1, 1, {},
+                            "<DataProperty DataValue='A' DataExpression='' DataOrigin='0'/>")));
     EXPECT_FALSE(canvas.HasBoundShapes());
     ASSERT_TRUE(canvas.AddShapeFromMarkup(
-        skText, shapeMarkup("Text", 0, 0, 1, 1, {}, "<DataProperty DataValue='A' DataExpression='Name' DataOrigin='1'/>")));
+        skText, shapeMarkup("Text", 0, 0, 1, 1, {},
+                            "<DataProperty DataValue='A' DataExpression='Name' DataOrigin='1'/>")));
     EXPECT_TRUE(canvas.HasBoundShapes());
     canvas.DeleteSelection();
     canvas.ShapeAt(2)->Selected = true;
@@ -245,7 +254,8 @@ TEST_F(CanvasSurface, MeasureTextGivesInches) {
     EXPECT_GT(r.height(), 0.8);
     EXPECT_LT(r.height(), 1.5);
     EXPECT_GT(r.width(), 0.5);
-    const QRectF boxed = canvas.MeasureText(font, QStringLiteral("Hg Hg Hg Hg"), QRectF(1, 1, 1.2, 5), QPointF());
+    const QRectF boxed =
+        canvas.MeasureText(font, QStringLiteral("Hg Hg Hg Hg"), QRectF(1, 1, 1.2, 5), QPointF());
     EXPECT_EQ(boxed.topLeft(), QPointF(1, 1));
     EXPECT_GT(boxed.height(), r.height() * 1.5); // wrapped onto several lines
 }

@@ -15,16 +15,15 @@ namespace quill::draw::test {
 inline std::string shapeMarkup(const std::string& element, double l, double t, double r, double b,
                                const std::string& figureExtra = {}, const std::string& more = {}) {
     auto f = [](double v) { return markup::FloatToText(v); };
-    return "<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) + "' Right='" + f(r) + "' Bottom='" +
-           f(b) + "'" + figureExtra + "/>" + more + "\r\n</" + element + ">";
+    return "<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) + "' Right='" + f(r) +
+           "' Bottom='" + f(b) + "'" + figureExtra + "/>" + more + "\r\n</" + element + ">";
 }
 
 // Counts how often a signal of the canvas fires.
 struct SignalCount {
     int n = 0;
     QObject context; // ends the connection with the counter
-    template <class Signal>
-    SignalCount(TBaseCanvas* c, Signal signal) {
+    template <class Signal> SignalCount(TBaseCanvas* c, Signal signal) {
         QObject::connect(c, signal, &context, [this] { ++n; });
     }
     int count() const { return n; }
@@ -56,7 +55,8 @@ protected:
     }
 
     // Mouse gestures in label inches.
-    void press(double x, double y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
+    void press(double x, double y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+               Qt::MouseButton b = Qt::LeftButton) {
         const QPoint p = px(x, y);
         canvas.MouseDown(b, mods, p.x(), p.y());
     }
@@ -64,7 +64,8 @@ protected:
         const QPoint p = px(x, y);
         canvas.MouseMove(Qt::NoModifier, p.x(), p.y());
     }
-    void release(double x, double y, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
+    void release(double x, double y, Qt::KeyboardModifiers mods = Qt::NoModifier,
+                 Qt::MouseButton b = Qt::LeftButton) {
         const QPoint p = px(x, y);
         canvas.MouseUp(b, mods, p.x(), p.y());
     }

@@ -12,7 +12,9 @@ namespace {
 
 const std::string kTag(kShapeClipboardTag);
 
-std::string clipboardText() { return quill::markup::ToStoredText(QGuiApplication::clipboard()->text()); }
+std::string clipboardText() {
+    return quill::markup::ToStoredText(QGuiApplication::clipboard()->text());
+}
 bool clipboardHasText() {
     const QMimeData* d = QGuiApplication::clipboard()->mimeData();
     return d && d->hasText();
@@ -109,9 +111,9 @@ TEST_F(Clipboard, CutThenPastePutsTheShapesBackOnTopReversed) {
 TEST_F(Clipboard, ForeignTextPastesNothingButIsConsumed) {
     addRect(0, 0, 1, 1);
     const std::string cases[] = {
-        "<Shapes>\r\n<Rectangle/>\r\n</Shapes>",      // no tag line
-        kTag,                                          // the tag alone
-        kTag + "\r\n",                                 // the tag and an empty line
+        "<Shapes>\r\n<Rectangle/>\r\n</Shapes>", // no tag line
+        kTag,                                    // the tag alone
+        kTag + "\r\n",                           // the tag and an empty line
         "hello",
     };
     for (const auto& text : cases) {
@@ -165,8 +167,8 @@ TEST_F(Alignment, RubberBandSelectionAlignsToTheCommonExtent) {
         int mode;
         double a, b, c; // resulting left (modes 0, 1, 5) or top (modes 2, 3, 4) of each box
     } cases[] = {
-        {0, -1, -1, -1},      {1, 0.75, 0.75, 1},     {2, -1, -1, -1},
-        {3, 0.5, 0.75, 0.5},  {4, -0.25, -0.125, -0.25}, {5, -0.125, -0.125, 0},
+        {0, -1, -1, -1},     {1, 0.75, 0.75, 1},        {2, -1, -1, -1},
+        {3, 0.5, 0.75, 0.5}, {4, -0.25, -0.125, -0.25}, {5, -0.125, -0.125, 0},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.mode);
@@ -201,7 +203,7 @@ TEST_F(Alignment, ClickSelectionAlignsToTheLastShapeClicked) {
 }
 
 TEST_F(Alignment, CentresUseTheRotatedBoundingBoxes) {
-    TBaseShape* upright = addRect(-1, -1, 0, 0);            // box centre y -0.5
+    TBaseShape* upright = addRect(-1, -1, 0, 0);               // box centre y -0.5
     TBaseShape* turned = addRect(1, 0, 3, 0.5, " Angle='90'"); // box 1.75..2.25 x -0.75..1.25
     upright->Selected = true;
     canvas.ShapeAt(1)->Focused = false; // no anchor: the common extent -1 .. 1.25
@@ -229,9 +231,8 @@ TEST_F(Stacking, ArrangeMovesTheCurrentShape) {
         std::vector<float> order;
         int after;
     } cases[] = {
-        {1, 0, {0, 2, 1, 3}, 2}, {1, 1, {1, 0, 2, 3}, 0}, {1, 2, {0, 2, 3, 1}, 3},
-        {2, 3, {2, 0, 1, 3}, 0}, {3, 0, {0, 1, 2, 3}, 3}, {0, 1, {0, 1, 2, 3}, 0},
-        {3, 2, {0, 1, 2, 3}, 3}, {0, 3, {0, 1, 2, 3}, 0},
+        {1, 0, {0, 2, 1, 3}, 2}, {1, 1, {1, 0, 2, 3}, 0}, {1, 2, {0, 2, 3, 1}, 3}, {2, 3, {2, 0, 1, 3}, 0},
+        {3, 0, {0, 1, 2, 3}, 3}, {0, 1, {0, 1, 2, 3}, 0}, {3, 2, {0, 1, 2, 3}, 3}, {0, 3, {0, 1, 2, 3}, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "current " << c.current << " mode " << c.mode);

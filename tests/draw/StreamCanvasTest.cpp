@@ -30,18 +30,19 @@ TEST_F(CanvasStream, SavedTextHasTheFrameTheShapesAndATrailingOpenTag) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     ASSERT_TRUE(canvas.SaveCanvasStream(buffer));
-    const std::string expected = "<Canvas>\r\n" + canvas.FrameText() + "\r\n<Shapes>\r\n" + r->MarkupText() + "\r\n" +
-                                 l->MarkupText() + "\r\n</Shapes>\r\n<Canvas>\r\n";
+    const std::string expected = "<Canvas>\r\n" + canvas.FrameText() + "\r\n<Shapes>\r\n" + r->MarkupText() +
+                                 "\r\n" + l->MarkupText() + "\r\n</Shapes>\r\n<Canvas>\r\n";
     EXPECT_EQ(buffer.data().toStdString(), expected);
-    EXPECT_EQ(canvas.ShapesText(), "<Shapes>\r\n" + r->MarkupText() + "\r\n" + l->MarkupText() + "\r\n</Shapes>");
+    EXPECT_EQ(canvas.ShapesText(),
+              "<Shapes>\r\n" + r->MarkupText() + "\r\n" + l->MarkupText() + "\r\n</Shapes>");
 }
 
 TEST_F(CanvasStream, RoundTripRestoresFrameShapesAndOrder) {
     canvas.SetLabelFrame(1, QSizeF(4, 2.5), 0, 0, QSizeF(1, 0.5), 0.25f);
     addRect(-1, -0.5, 0.5, 0.5, " Angle='-30' BrushMode='7'");
     addLine(0, 0, 1, 1);
-    canvas.AddShapeFromMarkup(skSquarePolygon,
-                              shapeMarkup("SuqarePolygon", 1, -1, 1.5, -0.5, {}, "<AdditionalProperty Segments='7'/>"));
+    canvas.AddShapeFromMarkup(skSquarePolygon, shapeMarkup("SuqarePolygon", 1, -1, 1.5, -0.5, {},
+                                                           "<AdditionalProperty Segments='7'/>"));
     canvas.SetViewScale(2);
     const std::string first = canvas.CanvasStreamText();
 
@@ -73,7 +74,8 @@ TEST_F(CanvasStream, RoundTripRestoresFrameShapesAndOrder) {
 
 TEST_F(CanvasStream, AClosingCanvasTagReadsTheSame) {
     const std::string body = "<Canvas>\r\n" + kFrame + fiveShapes({});
-    for (const std::string& ending : {std::string("<Canvas>\r\n"), std::string("</Canvas>\r\n"), std::string()}) {
+    for (const std::string& ending :
+         {std::string("<Canvas>\r\n"), std::string("</Canvas>\r\n"), std::string()}) {
         SCOPED_TRACE(ending);
         ASSERT_TRUE(canvas.LoadCanvasText(body + ending));
         EXPECT_EQ(canvas.ShapeCount(), 5);
@@ -84,7 +86,8 @@ TEST_F(CanvasStream, AClosingCanvasTagReadsTheSame) {
 
 TEST_F(CanvasStream, AConversionErrorInTheThirdShapeKeepsTheFrameAndTheFirstTwo) {
     QBuffer buffer;
-    buffer.setData(QByteArray::fromStdString("<Canvas>\r\n" + kFrame + fiveShapes(" Angle='30.5'") + "<Canvas>\r\n"));
+    buffer.setData(
+        QByteArray::fromStdString("<Canvas>\r\n" + kFrame + fiveShapes(" Angle='30.5'") + "<Canvas>\r\n"));
     buffer.open(QIODevice::ReadOnly);
     SignalCount repaints(&canvas, &TBaseCanvas::RepaintRequested);
     EXPECT_FALSE(canvas.LoadCanvasStream(buffer));

@@ -13,7 +13,9 @@ namespace quill::draw {
 
 namespace {
 
-int px(double v) { return static_cast<int>(v); }
+int px(double v) {
+    return static_cast<int>(v);
+}
 
 // A circular arrow for the rotation knob.
 QCursor rotationCursor() {
@@ -30,7 +32,8 @@ QCursor rotationCursor() {
     head.lineTo(tip + QPointF(4, -3));
     head.lineTo(tip + QPointF(1, 6));
     head.closeSubpath();
-    for (const auto& [color, width] : {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
+    for (const auto& [color, width] :
+         {std::pair{QColor(Qt::white), 4.0}, std::pair{QColor(Qt::black), 2.0}}) {
         p.setPen(QPen(color, width, Qt::SolidLine, Qt::RoundCap));
         p.setBrush(Qt::NoBrush);
         p.drawPath(arc);
@@ -46,22 +49,30 @@ QCursor rotationCursor() {
 
 QCursor TCanvasWidget::CursorFor(TCanvasCursor cursor) {
     switch (cursor) {
-    case ccCross: return Qt::CrossCursor;
-    case ccSizeAll: return Qt::SizeAllCursor;
-    case ccSizeNWSE: return Qt::SizeFDiagCursor;
-    case ccSizeNS: return Qt::SizeVerCursor;
-    case ccSizeNESW: return Qt::SizeBDiagCursor;
-    case ccSizeWE: return Qt::SizeHorCursor;
+    case ccCross:
+        return Qt::CrossCursor;
+    case ccSizeAll:
+        return Qt::SizeAllCursor;
+    case ccSizeNWSE:
+        return Qt::SizeFDiagCursor;
+    case ccSizeNS:
+        return Qt::SizeVerCursor;
+    case ccSizeNESW:
+        return Qt::SizeBDiagCursor;
+    case ccSizeWE:
+        return Qt::SizeHorCursor;
     case ccRotate: {
         static const QCursor rotate = rotationCursor();
         return rotate;
     }
-    default: return Qt::ArrowCursor;
+    default:
+        return Qt::ArrowCursor;
     }
 }
 
 TCanvasWidget::TCanvasWidget(TBaseCanvas* canvas, QWidget* parent)
-    : QWidget(parent), m_canvas(canvas), m_hRuler(new TRuler(orHoriz, this)), m_vRuler(new TRuler(orVert, this)) {
+    : QWidget(parent), m_canvas(canvas), m_hRuler(new TRuler(orHoriz, this)),
+      m_vRuler(new TRuler(orVert, this)) {
     setObjectName(QStringLiteral("BC_Design"));
     // Everything is drawn from the cached image: no background erase, no flicker.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -103,12 +114,10 @@ void TCanvasWidget::repaintRequested() {
 }
 
 void TCanvasWidget::PaintNow() {
-    if (!m_canvas->Paint(m_image))
-        return; // a stream is being read; the old image stays until it is done
+    if (!m_canvas->Paint(m_image)) return; // a stream is being read; the old image stays until it is done
     m_dirty = false;
     ++m_paintCount;
-    if (!m_canvas->ShowRuler())
-        return;
+    if (!m_canvas->ShowRuler()) return;
     m_hRuler->SetLength(width());
     m_vRuler->SetLength(height());
     m_hRuler->SetCaption(m_canvas->RulerCaption());
@@ -131,8 +140,7 @@ bool TCanvasWidget::event(QEvent* e) {
 }
 
 void TCanvasWidget::paintEvent(QPaintEvent*) {
-    if (m_dirty)
-        PaintNow();
+    if (m_dirty) PaintNow();
     QPainter p(this);
     if (m_canvas->HasDragFeedback()) {
         QImage frame = m_image.copy();
@@ -180,10 +188,11 @@ void TCanvasWidget::mouseReleaseEvent(QMouseEvent* e) {
 
 void TCanvasWidget::mouseDoubleClickEvent(QMouseEvent* e) {
     // The second press of a double click is not a press.
-    if (e->button() == Qt::LeftButton)
-        m_canvas->DblClick();
+    if (e->button() == Qt::LeftButton) m_canvas->DblClick();
 }
 
-void TCanvasWidget::keyPressEvent(QKeyEvent* e) { m_canvas->KeyDown(e->key(), e->modifiers()); }
+void TCanvasWidget::keyPressEvent(QKeyEvent* e) {
+    m_canvas->KeyDown(e->key(), e->modifiers());
+}
 
 } // namespace quill::draw

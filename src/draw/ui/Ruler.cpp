@@ -10,8 +10,7 @@ namespace quill::draw {
 
 TRuler::TRuler(TRulerOrientation orientation, QWidget* parent) : QWidget(parent), m_orientation(orientation) {
     setObjectName(orientation == orHoriz ? QStringLiteral("RulerH") : QStringLiteral("RulerV"));
-    if (orientation == orVert)
-        m_big = 30;
+    if (orientation == orVert) m_big = 30;
     // The canvas underneath handles the mouse; the ruler only shows where it is.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -20,16 +19,14 @@ TRuler::TRuler(TRulerOrientation orientation, QWidget* parent) : QWidget(parent)
 }
 
 void TRuler::SetScale(double startValue, double pixelsPerUnit) {
-    if (startValue == m_start && pixelsPerUnit == m_pixelsPerUnit)
-        return;
+    if (startValue == m_start && pixelsPerUnit == m_pixelsPerUnit) return;
     m_start = startValue;
     m_pixelsPerUnit = pixelsPerUnit;
     update();
 }
 
 void TRuler::SetCaption(const QString& caption) {
-    if (caption == m_caption)
-        return;
+    if (caption == m_caption) return;
     m_caption = caption;
     update();
 }
@@ -53,7 +50,9 @@ void TRuler::SetLength(int pixels) {
         resize(kRulerThickness, pixels);
 }
 
-int TRuler::Length() const { return m_orientation == orHoriz ? width() : height(); }
+int TRuler::Length() const {
+    return m_orientation == orHoriz ? width() : height();
+}
 
 void TRuler::Render(QPainter& painter, const QPoint& at) const {
     const int length = Length();
@@ -88,8 +87,7 @@ void TRuler::Render(QPainter& painter, const QPoint& at) const {
                 painter.drawLine(pos, t - 1, pos, t - tick);
             else
                 painter.drawLine(t - 1, pos, t - tick, pos);
-            if (tenth != 0 || step <= 0)
-                continue;
+            if (tenth != 0 || step <= 0) continue;
             const QString number = QString::number(static_cast<double>(k) / 10.0, 'f', 0);
             const int w = fm.horizontalAdvance(number);
             if (horiz) {
@@ -101,35 +99,33 @@ void TRuler::Render(QPainter& painter, const QPoint& at) const {
             } else {
                 const int top = pos - fm.ascent() / 2;
                 if (top > lastLabelEnd + 1) {
-                    painter.drawText(QPoint(std::max(0, (t - tick - w) / 2), pos + fm.ascent() / 2 - 1), number);
+                    painter.drawText(QPoint(std::max(0, (t - tick - w) / 2), pos + fm.ascent() / 2 - 1),
+                                     number);
                     lastLabelEnd = top + fm.ascent();
                 }
             }
         }
     }
-    if (horiz && !m_caption.isEmpty())
-        painter.drawText(QPoint(0, fm.ascent() - 1), m_caption);
+    if (horiz && !m_caption.isEmpty()) painter.drawText(QPoint(0, fm.ascent() - 1), m_caption);
     painter.restore();
 }
 
 void TRuler::SetMarker(int position) {
-    if (position == m_marker)
-        return;
+    if (position == m_marker) return;
     const int old = m_marker;
     m_marker = position;
     // Only the two thin strips change.
     for (int p : {old, position}) {
-        if (p < 0)
-            continue;
-        update(m_orientation == orHoriz ? QRect(p - 1, 0, 3, kRulerThickness) : QRect(0, p - 1, kRulerThickness, 3));
+        if (p < 0) continue;
+        update(m_orientation == orHoriz ? QRect(p - 1, 0, 3, kRulerThickness)
+                                        : QRect(0, p - 1, kRulerThickness, 3));
     }
 }
 
 void TRuler::paintEvent(QPaintEvent*) {
     QPainter p(this);
     Render(p, QPoint(0, 0));
-    if (m_marker < 0)
-        return;
+    if (m_marker < 0) return;
     // A dotted line across the ruler that inverts what it crosses.
     p.setCompositionMode(QPainter::CompositionMode_Difference);
     QPen pen(Qt::white, 1, Qt::DotLine, Qt::SquareCap);
