@@ -1,6 +1,7 @@
 // quillmark-batch: Quillmark's tools for scripts, without a window.
 
 #include "cli/BarcodeCommand.h"
+#include "cli/ProjectCommands.h"
 
 #include <QGuiApplication>
 #include <iostream>
@@ -11,6 +12,9 @@ const char* kUsage = "Usage: quillmark-batch COMMAND [options]\n"
                      "\n"
                      "Commands:\n"
                      "  barcode   draw one barcode to PNG, SVG or PDF, or print its modules\n"
+                     "  info      list what a project file (.qvx) holds\n"
+                     "  render    draw a project's label to PNG, SVG or PDF at actual size\n"
+                     "  copy      open a project and save it under another name\n"
                      "\n"
                      "quillmark-batch COMMAND --help describes a command.\n";
 
@@ -43,6 +47,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("barcode")) return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("info")) return quill::cli::RunInfoCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("render")) return quill::cli::RunRenderCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("copy")) return quill::cli::RunCopyCommand(args, std::cout, std::cerr);
     std::cerr << "quillmark-batch: unknown command '" << command.toStdString() << "'\n" << kUsage;
     return 1;
 }

@@ -1,0 +1,92 @@
+#include "project/ProjectFile.h"
+
+#include <QSizeF>
+
+namespace quill::project {
+
+void TCanvasPart::SaveToStream(TStgStream& stream) {
+    // Built as text first: SaveCanvasStream would answer false and leave a part of the stream,
+    // and a save that reports success must hold every shape.
+    stream.WriteBytes(m_canvas.CanvasStreamText());
+}
+
+void TCanvasPart::LoadFromStream(TStgStream& stream) {
+    m_lastLoadComplete = m_canvas.LoadCanvasText(stream.ReadAllBytes());
+}
+
+void TPageInfoPart::SaveToStream(TStgStream& stream) {
+    stream.WriteBytes(TextToStoredLines(m_pageInfo.WriteStream()));
+}
+
+void TPageInfoPart::LoadFromStream(TStgStream& stream) {
+    m_pageInfo.ReadStream(stream.ReadAllBytes());
+}
+
+void TDatasheetPart::SaveToStream(TStgStream& stream) {
+    stream.WriteBytes(m_sheet.SaveGridStream());
+}
+
+void TDatasheetPart::LoadFromStream(TStgStream& stream) {
+    m_sheet.LoadGridStream(stream.ReadAllBytes());
+}
+
+void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString& sqlText) {
+    if (OnConnectQuery) {
+        OnConnectQuery(m_sheet, connectionString, sqlText);
+        return;
+    }
+    m_sheet.ResetDatasheet();
+}
+
+void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo) {
+    canvas.SetLabelFrame(pageInfo.OutsideFigure, QSizeF(pageInfo.LabelWidth, pageInfo.LabelHeight), pageInfo.CR,
+                         pageInfo.InsideFigure, QSizeF(pageInfo.InsideWidth, pageInfo.InsideHeight),
+                         pageInfo.InsideCR);
+}
+
+TProjectFile::TProjectFile(draw::TBaseCanvas& canvas, page::TPageInfo& pageInfo, data::TDatasheet& sheet)
+    : m_canvas(canvas),
+      m_pageInfo(pageInfo),
+      m_sheet(sheet),
+      m_canvasPart(canvas),
+      m_pageInfoPart(pageInfo),
+      m_sheetPart(sheet) {
+    Info.ProgramRelease = kProgramRelease;
+    Info.PageInfo = &m_pageInfoPart;
+    Info.Canvas = &m_canvasPart;
+    Info.Datasheet = &m_sheetPart;
+}
+
+void TProjectFile::NewProject() {
+    m_canvas.Clear();
+    m_sheet.ResetDatasheet();
+    SetOwnData();
+    ApplyLabelFrame(m_canvas, m_pageInfo);
+    ClearModifiedFlags();
+}
+
+bool TProjectFile::OpenProject(const QString& fileName) {
+    if (!Info.OpenProject(fileName)) return false;
+    m_sheet.BuildPrintList();
+    return true;
+}
+
+void TProjectFile::SetQuery(const QString& connectionString, const QString& sqlText) {
+    m_sheetPart.ConnectQuery(connectionString, sqlText);
+    Info.OwnGridDataFrom = 1;
+    Info.ConnectionString = connectionString;
+    Info.SqlText = sqlText;
+    m_sheet.MarkModified();
+}
+
+void TProjectFile::SetOwnData() {
+    Info.OwnGridDataFrom = 0;
+    Info.ConnectionString.clear();
+    Info.SqlText.clear();
+}
+
+TProjectDocument::TProjectDocument() : File(Canvas, PageInfo, Datasheet) {
+    File.NewProject();
+}
+
+} // namespace quill::project
