@@ -311,9 +311,12 @@ void TBaseCanvas::KeyDown(int key, Qt::KeyboardModifiers shift) {
     if (ShapeCount() > 0) {
         if (key == Qt::Key_Escape) {
             if (m_createTool != 0) {
+                const bool hadFeedback = HasDragFeedback();
                 m_createTool = 0;
                 m_dragMode = dmIdle;
                 setCursor(ccDefault);
+                if (hadFeedback) // a creation drag in progress: its focus rectangle goes
+                    emit FeedbackChanged();
             }
         } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
             const float dx = key == Qt::Key_Left ? -kNudge : key == Qt::Key_Right ? kNudge : 0.0f;

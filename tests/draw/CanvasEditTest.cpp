@@ -422,3 +422,18 @@ TEST_F(CanvasEdit, RightButtonSelectsNothingButReportsTheCurrentShape) {
     release(2, 2, Qt::NoModifier, Qt::RightButton);
     EXPECT_EQ(log.joined(), "down up click");
 }
+
+TEST_F(CanvasEdit, EscapeDuringACreationDragCancelsIt) {
+    addRect(-2, -1, -1.5, -0.5);
+    canvas.SetCreateTool(skEllipse);
+    press(0, 0);
+    move(0.5, 0.5);
+    EXPECT_TRUE(canvas.HasDragFeedback());
+    SignalCount feedback(&canvas, &TBaseCanvas::FeedbackChanged);
+    canvas.KeyDown(Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_EQ(feedback.count(), 1);
+    EXPECT_FALSE(canvas.HasDragFeedback());
+    release(0.5, 0.5);
+    EXPECT_EQ(canvas.ShapeCount(), 1);
+    EXPECT_EQ(canvas.CreateTool(), 0);
+}
