@@ -1,0 +1,354 @@
+// quillmark-batch info, render and copy, run as a separate process on project files written by
+// the project file code: listings, pictures read back pixel by pixel and by zxing-cpp, copies
+// compared stream by stream, and the statuses of refused files.
+
+#define ZX_USE_UTF8
+#include "draw/BaseShape.h"
+#include "markup/StoredText.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QSvgRenderer>
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+#include <map>
+
+using namespace quill;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun runBatch(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(QUILLMARK_BATCH), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+QString outputFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli/") + QString::fromUtf8(info->name()));
+    dir.removeRecursively();
+    dir.mkpath(QStringLiteral("."));
+    return dir.absolutePath();
+}
+
+void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
+              const std::string& more = {}, const std::string& figureExtra = {}) {
+    auto f = [](double v) { return markup::FloatToText(v); };
+    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
+                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" + figureExtra +
+                                                 "/>" + more + "\r\n</" + element + ">",
+                                             &canvas);
+    ASSERT_NE(shape, nullptr) << element;
+    canvas.AppendShape(std::move(shape));
+}
+
+// A 3 x 2 in label: a black square in its top-left quarter, a text bound to "Name" and a Code 128
+// barcode bound to "Code"; a datasheet of two rows; a page of 2 x 3 cells.
+void writeSampleProject(const QString& file) {
+    project::TProjectDocument doc;
+    page::TPageInfo& p = doc.PageInfo;
+    p.PaperName = "Letter";
+    p.PaperType = 1;
+    p.PaperWidth = 8.5f;
+    p.PaperHeight = 11;
+    p.LabelWidth = 3;
+    p.LabelHeight = 2;
+    p.CR = 0;
+    p.MarginLeft = 0.5f;
+    p.MarginTop = 0.75f;
+    p.MarginRight = 0.5f;
+    p.MarginBottom = 0.75f;
+    p.HStyle = 0;
+    p.VStyle = 0;
+    p.HSpace = 0.25f;
+    p.VSpace = 0.1f;
+    p.SetAutoCalc(false);
+    p.Rows = 3;
+    p.Cols = 2;
+    project::ApplyLabelFrame(doc.Canvas, p);
+    addShape(doc.Canvas, "Rectangle", -1.4, -0.9, -0.9, -0.4,
+             "<AdditionalProperty CornerRoundRatio='0'/>", " Angle='0' BrushColor='0' PenColor='0'");
+    addShape(doc.Canvas, "Text", 0.1, -0.9, 1.4, -0.5,
+             "<DataProperty DataValue='Name' DataExpression='Name' DataOrigin='1'/>", " Angle='15'");
+    addShape(doc.Canvas, "Barcode", -1.2, 0, 1.2, 0.8,
+             "<DataProperty DataValue='STORED-1' DataExpression='Code' DataOrigin='1'/>"
+             "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>");
+    data::TGridData grid;
+    grid.Resize(3, 3);
+    doc.Datasheet.ReplaceGrid(std::move(grid));
+    doc.Datasheet.SetCell(1, 0, QStringLiteral("Name"));
+    doc.Datasheet.SetCell(2, 0, QStringLiteral("Code"));
+    doc.Datasheet.SetCell(1, 1, QStringLiteral("Ann"));
+    doc.Datasheet.SetCell(2, 1, QStringLiteral("ROW-ONE"));
+    doc.Datasheet.SetCell(1, 2, QStringLiteral("Bo"));
+    doc.Datasheet.SetCell(2, 2, QStringLiteral("ROW-TWO-22"));
+    doc.File.Info.Author = QStringLiteral("Ann");
+    doc.File.SaveProject(file);
+}
+
+std::map<std::string, std::string> infoLines(const std::string& out) {
+    std::map<std::string, std::string> m;
+    std::size_t start = 0;
+    while (start < out.size()) {
+        std::size_t end = out.find('\n', start);
+        if (end == std::string::npos) end = out.size();
+        const std::string line = out.substr(start, end - start);
+        const auto colon = line.find(": ");
+        if (colon != std::string::npos) m[line.substr(0, colon)] = line.substr(colon + 2);
+        start = end + 1;
+    }
+    return m;
+}
+
+std::string decodeCode128(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(image.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? r.text() : std::string("<not decoded>");
+}
+
+void collect(project::TStgStorage& storage, const QString& prefix, std::map<QString, std::string>& out) {
+    for (const QString& name : storage.ElementNames()) {
+        const QString path = prefix.isEmpty() ? name : prefix + u'\\' + name;
+        if (storage.IsStorageElement(name))
+            collect(*storage.OpenStorage(name), path, out);
+        else
+            out[path] = storage.OpenStream(name)->ReadAllBytes();
+    }
+}
+
+std::map<QString, std::string> streamsOf(const QString& file) {
+    std::map<QString, std::string> out;
+    collect(*project::OpenStorageFile(file), {}, out);
+    return out;
+}
+
+bool isBlack(QRgb c) {
+    return qGray(c) < 60;
+}
+bool isWhite(QRgb c) {
+    return qGray(c) > 230;
+}
+
+} // namespace
+
+TEST(ProjectCommands, InfoListsHeaderPageCellsShapesAndDatasheet) {
+    const QString file = outputFolder() + "/sample.qvx";
+    writeSampleProject(file);
+    const ToolRun r = runBatch({"info", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    const auto m = infoLines(r.out);
+    struct Case {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"author", "Ann"},
+        {"edition", "Enterprise"},
+        {"release", "6.00"},
+        {"paper name", "Letter"},
+        {"paper width", "8.5000"},
+        {"paper height", "11.0000"},
+        {"orientation", "0"},
+        {"margin left", "0.5000"},
+        {"margin top", "0.7500"},
+        {"label width", "3.0000"},
+        {"label height", "2.0000"},
+        {"corner ratio", "0.0000"},
+        {"hole figure", "2"},
+        {"horizontal gap", "0.2500"},
+        {"vertical gap", "0.1000"},
+        {"rows", "3"},
+        {"columns", "2"},
+        {"order", "0"},
+        // Custom spacing: cells step by label size plus gap from the margins.
+        {"cell 1", "0.5000 0.7500"},
+        {"cell 2", "3.7500 0.7500"},
+        {"cell 3", "0.5000 2.8500"},
+        {"cell 6", "3.7500 4.9500"},
+        {"frame width", "3.0000"},
+        {"frame height", "2.0000"},
+        {"shape 1", "TRectangle -1.4000 -0.9000 -0.9000 -0.4000 0"},
+        {"shape 2", "TText 0.1000 -0.9000 1.4000 -0.5000 15 origin 1 expression Name"},
+        {"datasheet mode", "0"},
+        {"datasheet columns", "2"},
+        {"column 1", "Name"},
+        {"column 2", "Code"},
+        {"datasheet rows", "2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        ASSERT_TRUE(m.count(c.key)) << r.out;
+        EXPECT_EQ(m.at(c.key), c.value);
+    }
+    EXPECT_FALSE(m.count("cell 7"));
+    ASSERT_TRUE(m.count("shape 3"));
+    EXPECT_EQ(m.at("shape 3").rfind("TxBarcode ", 0), 0u);
+    EXPECT_NE(m.at("shape 3").find(" origin 1 expression Code"), std::string::npos);
+}
+
+TEST(ProjectCommands, RefusedFilesEndWithStatusTwoAndTheMessage) {
+    const QString folder = outputFolder();
+    {
+        QFile f(folder + "/plain.qvx");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("just some text\r\n");
+    }
+    {
+        project::TProjectDocument newer;
+        newer.File.Info.ProgramRelease = 7;
+        newer.File.SaveProject(folder + "/newer.qvx");
+    }
+    {
+        writeSampleProject(folder + "/bad-grid.qvx");
+        auto streams = streamsOf(folder + "/bad-grid.qvx");
+        streams["Data\\DataFile.dat"] = "3,x\r\n";
+        auto root = project::CreateStorageFile(folder + "/bad-grid.qvx");
+        for (const auto& [path, bytes] : streams)
+            root->CreateStream(path, true)->WriteBytes(bytes);
+        root->Commit();
+    }
+    struct Case {
+        QString file;
+        std::string message;
+    } cases[] = {
+        {folder + "/plain.qvx", "quillmark-batch: Unknown file format!\n"},
+        {folder + "/newer.qvx", "quillmark-batch: Can not open this file, please check the version of it!\n"},
+        {folder + "/none.qvx",
+         "quillmark-batch: File " + (folder + "/none.qvx").toStdString() + " does not exist, Please check it! \n"},
+    };
+    for (const Case& c : cases) {
+        for (const QStringList& args : {QStringList{"info", c.file}, QStringList{"copy", c.file, folder + "/out.qvx"},
+                                        QStringList{"render", c.file, "-o", folder + "/out.png"}}) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            const ToolRun r = runBatch(args);
+            EXPECT_EQ(r.status, 2);
+            EXPECT_EQ(r.err, c.message);
+            EXPECT_EQ(r.out, "");
+        }
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/out.qvx"));
+    EXPECT_FALSE(QFile::exists(folder + "/out.png"));
+
+    const ToolRun bad = runBatch({"info", folder + "/bad-grid.qvx"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.err.rfind("quillmark-batch: ", 0), 0u);
+    EXPECT_GT(bad.err.size(), std::string("quillmark-batch: \n").size());
+}
+
+TEST(ProjectCommands, WrongCommandLinesEndWithStatusOne) {
+    const QString folder = outputFolder();
+    const QString file = folder + "/sample.qvx";
+    writeSampleProject(file);
+    const QStringList cases[] = {
+        {"info"},
+        {"info", file, file},
+        {"render", file},
+        {"render", file, "-o", folder + "/out.bmp"},
+        {"render", file, "-o", folder + "/out.png", "--dpi", "0"},
+        {"render", file, "-o", folder + "/out.png", "--row", "3"},
+        {"render", file, "-o", folder + "/out.png", "--row", "none"},
+        {"render", file, "-o", folder + "/out.png", "--shade"},
+        {"copy", file},
+        {"copy", file, folder + "/no-such-folder/out.qvx"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ToolRun r = runBatch(args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err.rfind("quillmark-batch: ", 0), 0u) << r.err;
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/out.png"));
+    for (const char* command : {"info", "render", "copy"}) {
+        const ToolRun help = runBatch({command, "--help"});
+        EXPECT_EQ(help.status, 0);
+        EXPECT_EQ(help.out.rfind(std::string("Usage: quillmark-batch ") + command, 0), 0u);
+    }
+}
+
+TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
+    const QString folder = outputFolder();
+    const QString file = folder + "/sample.qvx";
+    writeSampleProject(file);
+    constexpr int dpi = 200;
+    constexpr double margin = 1.0 / 16;
+    const auto px = [&](double labelInch) { return static_cast<int>(labelInch * dpi); };
+
+    const ToolRun r = runBatch({"render", file, "-o", folder + "/label.png", "--dpi", QString::number(dpi)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    QImage png(folder + "/label.png");
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.size(), QSize(qRound((3 + 2 * margin) * dpi), qRound((2 + 2 * margin) * dpi)));
+    EXPECT_EQ(qRound(png.dotsPerMeterX() * 0.0254), dpi);
+    // The square: label x -1.4..-0.9, y -0.9..-0.4, i.e. 0.1..0.6 in from the frame's corner.
+    EXPECT_TRUE(isBlack(png.pixel(px(margin + 0.35), px(margin + 0.35))));
+    EXPECT_TRUE(isWhite(png.pixel(px(margin + 0.75), px(margin + 0.35))));
+    // The outline on the frame's edge, nothing outside it.
+    EXPECT_TRUE(isBlack(png.pixel(px(margin + 1.5), px(margin))) || isBlack(png.pixel(px(margin + 1.5), px(margin) - 1)));
+    EXPECT_TRUE(isWhite(png.pixel(2, 2)));
+    EXPECT_EQ(decodeCode128(png), "STORED-1");
+
+    const ToolRun merged =
+        runBatch({"render", file, "-o", folder + "/row2.png", "--dpi", QString::number(dpi), "--row", "2"});
+    ASSERT_EQ(merged.status, 0) << merged.err;
+    EXPECT_EQ(decodeCode128(QImage(folder + "/row2.png")), "ROW-TWO-22");
+
+    const ToolRun svg = runBatch({"render", file, "-o", folder + "/label.svg", "--row", "1"});
+    ASSERT_EQ(svg.status, 0) << svg.err;
+    QSvgRenderer renderer(folder + "/label.svg");
+    ASSERT_TRUE(renderer.isValid());
+    EXPECT_NEAR(renderer.viewBoxF().width() / renderer.viewBoxF().height(), (3 + 2 * margin) / (2 + 2 * margin), 1e-3);
+    QImage fromSvg(QSize(qRound((3 + 2 * margin) * dpi), qRound((2 + 2 * margin) * dpi)), QImage::Format_RGB32);
+    fromSvg.fill(Qt::white);
+    {
+        QPainter painter(&fromSvg);
+        renderer.render(&painter);
+    }
+    EXPECT_TRUE(isBlack(fromSvg.pixel(px(margin + 0.35), px(margin + 0.35))));
+    EXPECT_EQ(decodeCode128(fromSvg), "ROW-ONE");
+
+    const ToolRun pdf = runBatch({"render", file, "-o", folder + "/label.pdf"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    QFile f(folder + "/label.pdf");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF-"));
+    // The page is the label with its margin: 3.125 x 2.125 in = 225 x 153 points.
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), 225, 0.01);
+    EXPECT_NEAR(box.captured(2).toDouble(), 153, 0.01);
+}
+
+TEST(ProjectCommands, CopyWritesTheSameStreams) {
+    const QString folder = outputFolder();
+    writeSampleProject(folder + "/in.qvx");
+    const ToolRun r = runBatch({"copy", folder + "/in.qvx", folder + "/out.qvx"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(streamsOf(folder + "/out.qvx"), streamsOf(folder + "/in.qvx"));
+    // Over itself: the file is replaced whole, still the same project.
+    const auto before = streamsOf(folder + "/in.qvx");
+    const ToolRun self = runBatch({"copy", folder + "/in.qvx", folder + "/in.qvx"});
+    ASSERT_EQ(self.status, 0) << self.err;
+    EXPECT_EQ(streamsOf(folder + "/in.qvx"), before);
+}
