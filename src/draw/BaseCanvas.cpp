@@ -70,7 +70,7 @@ void TBaseCanvas::SetShowRuler(bool show) {
 
 void TBaseCanvas::SetRulerColor(std::uint32_t color) {
     m_rulerColor = color;
-    emit RulersChanged();
+    emit RulerColorChanged(color);
 }
 
 void TBaseCanvas::SetOriginX(double inches) {

@@ -221,6 +221,7 @@ signals:
     void FeedbackChanged();
     void CursorChanged(TCanvasCursor cursor);
     void RulersChanged();
+    void RulerColorChanged(std::uint32_t color);
     void ShowRulerChanged(bool show);
     void FocusRequested();
 

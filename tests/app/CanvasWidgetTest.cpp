@@ -132,6 +132,13 @@ TEST(CanvasWidget, RulersAndPictureOnScreen) {
     w.canvas->SetShowRuler(false);
     EXPECT_FALSE(w.view->HorizontalRuler()->isVisible());
     EXPECT_FALSE(w.view->VerticalRuler()->isVisible());
+
+    // New (Clear) forgets the stored ruler colour, but the rulers keep their background.
+    w.canvas->SetShowRuler(true);
+    w.canvas->Clear();
+    EXPECT_EQ(w.canvas->RulerColor(), 16777215u);
+    EXPECT_EQ(w.view->HorizontalRuler()->RulerColor(), QColor(0xE8, 0xE8, 0xE8));
+    EXPECT_EQ(w.view->VerticalRuler()->RulerColor(), QColor(0xE8, 0xE8, 0xE8));
 }
 
 TEST(CanvasWidget, CursorFollowsTheHandleUnderThePointer) {

@@ -86,6 +86,11 @@ TCanvasWidget::TCanvasWidget(TBaseCanvas* canvas, QWidget* parent)
     connect(canvas, &TBaseCanvas::FeedbackChanged, this, qOverload<>(&QWidget::update));
     connect(canvas, &TBaseCanvas::CursorChanged, this, [this](TCanvasCursor c) { setCursor(CursorFor(c)); });
     connect(canvas, &TBaseCanvas::RulersChanged, this, &TCanvasWidget::applyRulers);
+    connect(canvas, &TBaseCanvas::RulerColorChanged, this, [this](std::uint32_t color) {
+        m_hRuler->SetRulerColor(ArgbColor(255, color));
+        m_vRuler->SetRulerColor(ArgbColor(255, color));
+        repaintRequested(); // the copies of the rulers in the cached image
+    });
     connect(canvas, &TBaseCanvas::ShowRulerChanged, this, [this](bool show) {
         m_hRuler->setVisible(show);
         m_vRuler->setVisible(show);
@@ -94,15 +99,13 @@ TCanvasWidget::TCanvasWidget(TBaseCanvas* canvas, QWidget* parent)
     m_hRuler->setVisible(canvas->ShowRuler());
     m_vRuler->setVisible(canvas->ShowRuler());
     setCursor(CursorFor(canvas->Cursor()));
+    m_hRuler->SetRulerColor(ArgbColor(255, canvas->RulerColor()));
+    m_vRuler->SetRulerColor(ArgbColor(255, canvas->RulerColor()));
     canvas->UpdateRulers();
     applyRulers();
 }
 
 void TCanvasWidget::applyRulers() {
-    const QColor color = ArgbColor(255, m_canvas->RulerColor());
-    for (TRuler* r : {m_hRuler, m_vRuler}) {
-        r->SetRulerColor(color);
-    }
     m_hRuler->SetScale(m_canvas->RulerStartX(), m_canvas->RulerPixelsPerUnit());
     m_vRuler->SetScale(m_canvas->RulerStartY(), m_canvas->RulerPixelsPerUnit());
     m_hRuler->SetCaption(m_canvas->RulerCaption());
