@@ -167,6 +167,16 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     m_view->setFocus();
 }
 
+void TFirstWindow::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (m_laidOut) return;
+    m_laidOut = true;
+    // The canvas centred its default frame before it had a size; as New does, set the label
+    // frame (the default custom label, 2.5 x 1.5 in) now that the window is laid out.
+    m_canvas->SetLabelFrame(0, QSizeF(2.5, 1.5), 0.1f, 2, QSizeF(0, 0), 0);
+    m_canvas->SetModified(false);
+}
+
 void TFirstWindow::buildToolButtons() {
     auto* bar = new QToolBar(QStringLiteral("Tools"));
     bar->setObjectName(QStringLiteral("PNL_Tools"));

@@ -34,6 +34,9 @@ public:
     void Paste();
     void Delete();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void buildToolButtons();
     void buildCommandBar();
@@ -48,6 +51,7 @@ private:
     QLabel* m_scaleLabel;
     QLabel* m_unitLabel;
     QLabel* m_mouseLabel;
+    bool m_laidOut = false;
 };
 
 } // namespace quill::app

@@ -44,11 +44,30 @@ struct Window {
         QApplication::processEvents();
         canvas->PixelsPerInch = 96;
         canvas->CenterView();
+        canvas->UpdateRulers();
         view->PaintNow();
     }
 };
 
 } // namespace
+
+TEST(CanvasWindow, OpensWithTheLabelCentredAndTheRulersAtZero) {
+    TFirstWindow window;
+    window.resize(900, 640);
+    window.show();
+    QApplication::processEvents();
+    TBaseCanvas* c = window.Canvas();
+    const QSize size = window.CanvasWidget()->size();
+    const QPointF centre = c->LabelToScreen(QPointF(0, 0));
+    EXPECT_NEAR(centre.x(), (size.width() - 16) / 2.0 + 1, 1e-9);
+    EXPECT_NEAR(centre.y(), (size.height() - 16) / 2.0 + 1, 1e-9);
+    // The rulers read 0 where the frame begins.
+    EXPECT_NEAR(c->ScreenToDesignPoint(c->LabelToScreen(c->FrameBounds.topLeft()).x(), 0).x(), 0, 1e-9);
+    EXPECT_NEAR(c->RulerStartX(),
+                (c->Origin.x() - c->FrameBounds.left() * c->ViewScale) / c->ViewScale * 2.54, 1e-9);
+    EXPECT_FLOAT_EQ(c->FrameWidth, 2.5f);
+    EXPECT_FALSE(c->Modified());
+}
 
 TEST(CanvasWidget, ADragNeverRepaintsTheLabel) {
     Window w;
@@ -107,10 +126,10 @@ TEST(CanvasWidget, RulersAndPictureOnScreen) {
     EXPECT_EQ(QColor(shown.pixel(30, 30)), QColor(192, 192, 192));
     const QPoint centre = at(*w.canvas, 0, 0);
     EXPECT_EQ(QColor(shown.pixel(centre)), QColor(255, 255, 0));
-    const QPoint inLabel = at(*w.canvas, 1.3, 0);
+    const QPoint inLabel = at(*w.canvas, 1.15, 0); // the default label is 2.5 in wide
     EXPECT_EQ(QColor(shown.pixel(inLabel)), QColor(Qt::white));
     // The ruler reads 0 at the frame's left edge: a big tick there.
-    const int zero = at(*w.canvas, -1.5, 0).x() - 1;
+    const int zero = at(*w.canvas, w.canvas->FrameBounds.left(), 0).x() - 1;
     const QImage ruler = w.view->HorizontalRuler()->grab().toImage();
     EXPECT_EQ(QColor(ruler.pixel(zero, 15)), QColor(Qt::black));
     EXPECT_EQ(QColor(ruler.pixel(zero, 11)), QColor(Qt::black)); // 35 % of 16 is 6 pixels long
