@@ -437,3 +437,25 @@ TEST_F(CanvasEdit, EscapeDuringACreationDragCancelsIt) {
     EXPECT_EQ(canvas.ShapeCount(), 1);
     EXPECT_EQ(canvas.CreateTool(), 0);
 }
+
+TEST_F(CanvasEdit, ResizingAShapeWithoutExtentDoesNothing) {
+    TBaseShape* dot = addRect(0.5, 0.5, 0.5, 0.5);
+    press(0.5, 0.5); // every handle sits here; the first one, a resize handle, wins
+    EXPECT_EQ(canvas.DragMode(), dmHandle);
+    move(1, 1);
+    EXPECT_FALSE(canvas.HasDragFeedback());
+    release(1, 1);
+    EXPECT_EQ(dot->Bounds, QRectF(0.5, 0.5, 0, 0));
+}
+
+TEST_F(CanvasEdit, AfterADeletionAPressOnEmptyCanvasStartsARubberBand) {
+    addRect(0, 0, 1, 1);
+    TBaseShape* other = addRect(-2, -1, -1.5, -0.5);
+    click(0.5, 0.5); // over the body: the last hover found the body
+    canvas.DeleteSelection();
+    press(0.5, 0.5); // where the deleted shape was, without a motion in between
+    EXPECT_EQ(canvas.DragMode(), dmRubberBand);
+    move(-1.75, -0.75);
+    release(-1.75, -0.75);
+    EXPECT_TRUE(other->Selected);
+}
