@@ -40,6 +40,8 @@ constexpr int kMaxListedCells = 10000;
 constexpr double kRenderMargin = 1.0 / 16.0;
 // The outline of the label, inches.
 constexpr double kOutlineWidth = 1.0 / 96.0;
+// The largest label side drawn, inches: a damaged frame can claim any size.
+constexpr double kMaxLabelSide = 200;
 
 std::string utf8(const QString& s) {
     return s.toStdString();
@@ -305,6 +307,10 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
                                      (rows == 1 ? " row" : " rows"));
             data::ApplyRow(doc->Canvas, doc->Datasheet, row);
         }
+        const QRectF frame = doc->Canvas.FrameBounds;
+        if (!(frame.width() <= kMaxLabelSide && frame.height() <= kMaxLabelSide))
+            fail(kExitInvalidData, "the label of " + fixed4(frame.width()) + " x " + fixed4(frame.height()) +
+                                       " in is too large to draw (at most " + fixed4(kMaxLabelSide) + " in a side)");
         const QString problem = WriteSymbol(labelDrawing(doc->Canvas), output, format, dpi);
         if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
         return int(kExitOk);

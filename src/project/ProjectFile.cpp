@@ -79,6 +79,37 @@ bool TProjectFile::OpenProject(const QString& fileName) {
     return true;
 }
 
+void TProjectFile::SaveProject(const QString& fileName) {
+    struct Name {
+        QString& value;
+        QString standard;
+    };
+    TBaseInfo standard;
+    Name names[] = {{Info.PageInfoPath, standard.PageInfoPath}, {Info.PageInfoFile, standard.PageInfoFile},
+                    {Info.CanvasPath, standard.CanvasPath},     {Info.CanvasFile, standard.CanvasFile},
+                    {Info.DataPath, standard.DataPath}};
+    for (Name& n : names) {
+        try {
+            SplitStgPath(n.value);
+        } catch (const EStgNameException&) {
+            n.value = n.standard;
+        }
+    }
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    const bool collide = (same(Info.PageInfoPath, Info.CanvasPath) && same(Info.PageInfoFile, Info.CanvasFile)) ||
+                         (same(Info.DataPath, Info.PageInfoPath) &&
+                          (same(Info.PageInfoFile, Info.DataFile) || same(Info.PageInfoFile, Info.ConStrFile) ||
+                           same(Info.PageInfoFile, Info.SqlFile))) ||
+                         (same(Info.DataPath, Info.CanvasPath) &&
+                          (same(Info.CanvasFile, Info.DataFile) || same(Info.CanvasFile, Info.ConStrFile) ||
+                           same(Info.CanvasFile, Info.SqlFile)));
+    const QString header = QStringLiteral("BaseInfo.dat");
+    if (collide || same(Info.PageInfoPath, header) || same(Info.CanvasPath, header) || same(Info.DataPath, header))
+        for (Name& n : names)
+            n.value = n.standard;
+    Info.SaveProject(fileName);
+}
+
 void TProjectFile::SetQuery(const QString& connectionString, const QString& sqlText) {
     m_sheetPart.ConnectQuery(connectionString, sqlText);
     Info.OwnGridDataFrom = 1;

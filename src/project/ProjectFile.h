@@ -96,7 +96,10 @@ public:
     // Reads a project, then rebuilds the print list. False after a refusal ("Unknown file
     // format!", the version message). Other failures throw; the parts read before stay loaded.
     bool OpenProject(const QString& fileName);
-    void SaveProject(const QString& fileName) { Info.SaveProject(fileName); }
+    // Saves under the names the last header gave; names a damaged header left unusable (blank,
+    // too long, two parts in one stream) are replaced by the usual ones, so that the project can
+    // always be saved.
+    void SaveProject(const QString& fileName);
     bool IsProjectModified() const { return Info.IsProjectModified(); }
     void ClearModifiedFlags() { Info.ClearModifiedFlags(); }
 

@@ -248,6 +248,29 @@ TEST(ProjectCommands, RefusedFilesEndWithStatusTwoAndTheMessage) {
     EXPECT_FALSE(QFile::exists(folder + "/out.qvx"));
     EXPECT_FALSE(QFile::exists(folder + "/out.png"));
 
+    // A frame claiming a label two miles wide is listed, but not drawn.
+    {
+        writeSampleProject(folder + "/huge.qvx");
+        auto streams = streamsOf(folder + "/huge.qvx");
+        streams["Canvas\\CanvasInfo.dat"] =
+            "<Canvas>\r\n<Frame>\r\n<OutsideFigurePnts>\r\n<P0 X='-63360' Y='-1' Typ='0'/>\r\n"
+            "<P1 X='63360' Y='-1' Typ='1'/>\r\n<P2 X='63360' Y='1' Typ='1'/>\r\n<P3 X='-63360' Y='1' Typ='129'/>\r\n"
+            "</OutsideFigurePnts>\r\n</Frame>\r\n<Shapes>\r\n</Shapes>\r\n<Canvas>\r\n";
+        auto root = project::CreateStorageFile(folder + "/huge.qvx");
+        for (const auto& [path, bytes] : streams)
+            root->CreateStream(path, true)->WriteBytes(bytes);
+        root->Commit();
+    }
+    const ToolRun listed = runBatch({"info", folder + "/huge.qvx"});
+    EXPECT_EQ(listed.status, 0) << listed.err;
+    EXPECT_NE(listed.out.find("frame width: 126720.0000\n"), std::string::npos) << listed.out;
+    for (const char* name : {"/huge.png", "/huge.pdf"}) {
+        const ToolRun huge = runBatch({"render", folder + "/huge.qvx", "-o", folder + name});
+        EXPECT_EQ(huge.status, 2);
+        EXPECT_NE(huge.err.find("too large to draw"), std::string::npos) << huge.err;
+        EXPECT_FALSE(QFile::exists(folder + name));
+    }
+
     const ToolRun bad = runBatch({"info", folder + "/bad-grid.qvx"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_EQ(bad.err.rfind("quillmark-batch: ", 0), 0u);

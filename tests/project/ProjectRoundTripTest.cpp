@@ -480,3 +480,96 @@ TEST(ProjectRoundTrip, NewProjectStartsFromThePageInfo) {
     // The file of the last open stays with the project object; the window shows "Untitled".
     EXPECT_EQ(doc.File.Info.FileName, file);
 }
+
+TEST(ProjectRoundTrip, CutAndGarbledStreamsNeverBreakTheProject) {
+    const QString folder = TestFolder();
+    RichProject original;
+    original.doc.File.SaveProject(folder + "/good.qvx");
+    const auto good = elementsOf(folder + "/good.qvx");
+
+    // Every stream of a real project cut at a spread of places and with bytes overwritten: each
+    // open succeeds or throws, and the objects it leaves behind still save and reopen.
+    std::uint32_t seed = 12345;
+    const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    int opened = 0, refused = 0;
+    for (const auto& [path, bytes] : good) {
+        if (bytes == "<storage>") continue;
+        for (int variant = 0; variant < 12; ++variant) {
+            SCOPED_TRACE(path.toStdString() + " variant " + std::to_string(variant));
+            std::string damaged = bytes;
+            if (variant < 6) {
+                damaged.resize(bytes.size() * static_cast<std::size_t>(variant) / 6);
+            } else {
+                for (int k = 0; k < 8 && !damaged.empty(); ++k)
+                    damaged[next() % damaged.size()] = static_cast<char>(next() & 0xFF);
+            }
+            auto elements = good;
+            elements[path] = damaged;
+            writeElements(folder + "/damaged.qvx", elements);
+            TProjectDocument doc;
+            try {
+                if (doc.File.OpenProject(folder + "/damaged.qvx"))
+                    ++opened;
+                else
+                    ++refused;
+            } catch (const std::exception& e) {
+                ++refused;
+                EXPECT_STRNE(e.what(), "");
+            }
+            doc.File.SaveProject(folder + "/resaved.qvx");
+            TProjectDocument again;
+            EXPECT_TRUE(again.File.OpenProject(folder + "/resaved.qvx"));
+            EXPECT_EQ(again.Canvas.ShapeCount(), doc.Canvas.ShapeCount());
+        }
+    }
+    EXPECT_GT(opened, 0);
+    EXPECT_GT(refused, 0);
+}
+
+TEST(ProjectRoundTrip, NamesFromADamagedHeaderDoNotStopTheNextSave) {
+    const QString folder = TestFolder();
+    RichProject original;
+    original.doc.File.SaveProject(folder + "/good.qvx");
+    const auto good = elementsOf(folder + "/good.qvx");
+    struct Case {
+        const char* name;
+        const char* pageLine;
+        const char* canvasLine;
+    } cases[] = {
+        {"blank", "<PageInfo   Path='' File='PageInfo.dat' />", "<CanvasInfo Path='Canvas' File='' />"},
+        {"one stream for two parts", "<PageInfo   Path='Canvas' File='CanvasInfo.dat' />",
+         "<CanvasInfo Path='Canvas' File='CanvasInfo.dat' />"},
+        {"storage over the header", "<PageInfo   Path='BaseInfo.dat' File='PageInfo.dat' />",
+         "<CanvasInfo Path='Canvas' File='CanvasInfo.dat' />"},
+        {"too long", "<PageInfo   Path='PageInfo' File='PageInfo.dat' />",
+         "<CanvasInfo Path='Canvas' File='A name far longer than a compound file can hold.dat' />"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto elements = good;
+        std::string header = elements["BaseInfo.dat"];
+        const auto replaceLine = [&header](const std::string& start, const std::string& line) {
+            const auto at = header.find(start);
+            header.replace(at, header.find("\r\n", at) - at, line);
+        };
+        replaceLine("<PageInfo ", c.pageLine);
+        replaceLine("<CanvasInfo ", c.canvasLine);
+        elements["BaseInfo.dat"] = header;
+        writeElements(folder + "/odd.qvx", elements);
+
+        TProjectDocument doc;
+        try {
+            doc.File.OpenProject(folder + "/odd.qvx");
+        } catch (const std::exception&) {
+            // A name the file does not hold: what was read before stays.
+        }
+        doc.PageInfo.LabelWidth = 2.75f;
+        ApplyLabelFrame(doc.Canvas, doc.PageInfo);
+        doc.File.SaveProject(folder + "/saved.qvx");
+        TProjectDocument back;
+        ASSERT_TRUE(back.File.OpenProject(folder + "/saved.qvx"));
+        EXPECT_FLOAT_EQ(back.PageInfo.LabelWidth, 2.75f);
+        EXPECT_FLOAT_EQ(back.Canvas.FrameWidth, 2.75f);
+        EXPECT_EQ(back.Canvas.ShapeCount(), doc.Canvas.ShapeCount());
+    }
+}
