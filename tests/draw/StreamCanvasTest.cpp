@@ -1,6 +1,7 @@
 #include "CanvasTestSupport.h"
 
 #include <QBuffer>
+#include <QImage>
 #include <gtest/gtest.h>
 
 using namespace quill::draw;
@@ -139,4 +140,23 @@ TEST_F(CanvasStream, AStreamWithoutFrameKeepsTheOldOutline) {
 TEST_F(CanvasStream, AWriteFailureReportsFalse) {
     QBuffer closed; // not open: every write fails
     EXPECT_FALSE(canvas.SaveCanvasStream(closed));
+}
+
+TEST_F(CanvasStream, EveryTruncationOfAStreamReadsWithoutHarm) {
+    canvas.SetLabelFrame(0, QSizeF(3, 2), 0.2f, 1, QSizeF(1, 0.5), 0);
+    addRect(-1, -0.5, 0.5, 0.5, " Angle='30'");
+    addLine(0, 0, 1, 1);
+    canvas.AddShapeFromMarkup(
+        skText, shapeMarkup("Text", 0, 0, 1, 0.5, " BrushColor='0'",
+                            "<DataProperty DataValue='A b' DataExpression='' DataOrigin='0'/>"));
+    const std::string full = canvas.CanvasStreamText();
+    for (std::size_t n = 0; n <= full.size(); n += 5) {
+        SCOPED_TRACE(n);
+        TBaseCanvas other;
+        other.LoadCanvasText(full.substr(0, n));
+        EXPECT_FALSE(other.Loading());
+        EXPECT_LE(other.ShapeCount(), 3);
+        QImage image;
+        other.Paint(image); // whatever was read can be drawn
+    }
 }
