@@ -91,14 +91,22 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
 
 const char* shapeClassName(int kind) {
     switch (kind) {
-    case draw::skLine: return "TLine";
-    case draw::skRectangle: return "TRectangle";
-    case draw::skSquarePolygon: return "TSquarePolygon";
-    case draw::skEllipse: return "TEllipse";
-    case draw::skPicture: return "TxPicture";
-    case draw::skText: return "TText";
-    case draw::skBarcode: return "TxBarcode";
-    default: return "none";
+    case draw::skLine:
+        return "TLine";
+    case draw::skRectangle:
+        return "TRectangle";
+    case draw::skSquarePolygon:
+        return "TSquarePolygon";
+    case draw::skEllipse:
+        return "TEllipse";
+    case draw::skPicture:
+        return "TxPicture";
+    case draw::skText:
+        return "TText";
+    case draw::skBarcode:
+        return "TxBarcode";
+    default:
+        return "none";
     }
 }
 
@@ -162,10 +170,12 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     kv("frame height", fixed4(canvas.FrameHeight));
     for (int i = 0; i < canvas.ShapeCount(); ++i) {
         const draw::TBaseShape* s = canvas.ShapeAt(i);
-        std::string line = std::string(shapeClassName(s->Kind)) + " " + fixed4(s->Left) + " " + fixed4(s->Top) +
-                           " " + fixed4(s->Right) + " " + fixed4(s->Bottom) + " " + std::to_string(s->Angle);
+        std::string line = std::string(shapeClassName(s->Kind)) + " " + fixed4(s->Left) + " " +
+                           fixed4(s->Top) + " " + fixed4(s->Right) + " " + fixed4(s->Bottom) + " " +
+                           std::to_string(s->Angle);
         if (const auto* bound = dynamic_cast<const draw::TDataBindRectShape*>(s))
-            line += " origin " + std::to_string(bound->DataOrigin) + " expression " + oneLine(bound->DataExpression);
+            line += " origin " + std::to_string(bound->DataOrigin) + " expression " +
+                    oneLine(bound->DataExpression);
         kv("shape " + std::to_string(i + 1), line);
     }
 
@@ -303,14 +313,15 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
         if (row > 0) {
             const int rows = doc->Datasheet.DataRowCount();
             if (row > rows)
-                fail(kExitError, "--row " + std::to_string(row) + ": the datasheet has " + std::to_string(rows) +
-                                     (rows == 1 ? " row" : " rows"));
+                fail(kExitError, "--row " + std::to_string(row) + ": the datasheet has " +
+                                     std::to_string(rows) + (rows == 1 ? " row" : " rows"));
             data::ApplyRow(doc->Canvas, doc->Datasheet, row);
         }
         const QRectF frame = doc->Canvas.FrameBounds;
         if (!(frame.width() <= kMaxLabelSide && frame.height() <= kMaxLabelSide))
             fail(kExitInvalidData, "the label of " + fixed4(frame.width()) + " x " + fixed4(frame.height()) +
-                                       " in is too large to draw (at most " + fixed4(kMaxLabelSide) + " in a side)");
+                                       " in is too large to draw (at most " + fixed4(kMaxLabelSide) +
+                                       " in a side)");
         const QString problem = WriteSymbol(labelDrawing(doc->Canvas), output, format, dpi);
         if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
         return int(kExitOk);

@@ -41,9 +41,9 @@ void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString
 }
 
 void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo) {
-    canvas.SetLabelFrame(pageInfo.OutsideFigure, QSizeF(pageInfo.LabelWidth, pageInfo.LabelHeight), pageInfo.CR,
-                         pageInfo.InsideFigure, QSizeF(pageInfo.InsideWidth, pageInfo.InsideHeight),
-                         pageInfo.InsideCR);
+    canvas.SetLabelFrame(pageInfo.OutsideFigure, QSizeF(pageInfo.LabelWidth, pageInfo.LabelHeight),
+                         pageInfo.CR, pageInfo.InsideFigure,
+                         QSizeF(pageInfo.InsideWidth, pageInfo.InsideHeight), pageInfo.InsideCR);
     // The frame text comes back from a project file in the markup writer's layout (indented).
     // Giving it that layout now makes the first save of a label write the same canvas stream as
     // every later save of the reopened project.
@@ -53,11 +53,7 @@ void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo)
 }
 
 TProjectFile::TProjectFile(draw::TBaseCanvas& canvas, page::TPageInfo& pageInfo, data::TDatasheet& sheet)
-    : m_canvas(canvas),
-      m_pageInfo(pageInfo),
-      m_sheet(sheet),
-      m_canvasPart(canvas),
-      m_pageInfoPart(pageInfo),
+    : m_canvas(canvas), m_pageInfo(pageInfo), m_sheet(sheet), m_canvasPart(canvas), m_pageInfoPart(pageInfo),
       m_sheetPart(sheet) {
     Info.ProgramRelease = kProgramRelease;
     Info.PageInfo = &m_pageInfoPart;
@@ -85,8 +81,10 @@ void TProjectFile::SaveProject(const QString& fileName) {
         QString standard;
     };
     TBaseInfo standard;
-    Name names[] = {{Info.PageInfoPath, standard.PageInfoPath}, {Info.PageInfoFile, standard.PageInfoFile},
-                    {Info.CanvasPath, standard.CanvasPath},     {Info.CanvasFile, standard.CanvasFile},
+    Name names[] = {{Info.PageInfoPath, standard.PageInfoPath},
+                    {Info.PageInfoFile, standard.PageInfoFile},
+                    {Info.CanvasPath, standard.CanvasPath},
+                    {Info.CanvasFile, standard.CanvasFile},
                     {Info.DataPath, standard.DataPath}};
     for (Name& n : names) {
         try {
@@ -95,16 +93,20 @@ void TProjectFile::SaveProject(const QString& fileName) {
             n.value = n.standard;
         }
     }
-    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    const bool collide = (same(Info.PageInfoPath, Info.CanvasPath) && same(Info.PageInfoFile, Info.CanvasFile)) ||
-                         (same(Info.DataPath, Info.PageInfoPath) &&
-                          (same(Info.PageInfoFile, Info.DataFile) || same(Info.PageInfoFile, Info.ConStrFile) ||
-                           same(Info.PageInfoFile, Info.SqlFile))) ||
-                         (same(Info.DataPath, Info.CanvasPath) &&
-                          (same(Info.CanvasFile, Info.DataFile) || same(Info.CanvasFile, Info.ConStrFile) ||
-                           same(Info.CanvasFile, Info.SqlFile)));
+    const auto same = [](const QString& a, const QString& b) {
+        return a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    const bool collide =
+        (same(Info.PageInfoPath, Info.CanvasPath) && same(Info.PageInfoFile, Info.CanvasFile)) ||
+        (same(Info.DataPath, Info.PageInfoPath) &&
+         (same(Info.PageInfoFile, Info.DataFile) || same(Info.PageInfoFile, Info.ConStrFile) ||
+          same(Info.PageInfoFile, Info.SqlFile))) ||
+        (same(Info.DataPath, Info.CanvasPath) &&
+         (same(Info.CanvasFile, Info.DataFile) || same(Info.CanvasFile, Info.ConStrFile) ||
+          same(Info.CanvasFile, Info.SqlFile)));
     const QString header = QStringLiteral("BaseInfo.dat");
-    if (collide || same(Info.PageInfoPath, header) || same(Info.CanvasPath, header) || same(Info.DataPath, header))
+    if (collide || same(Info.PageInfoPath, header) || same(Info.CanvasPath, header) ||
+        same(Info.DataPath, header))
         for (Name& n : names)
             n.value = n.standard;
     Info.SaveProject(fileName);

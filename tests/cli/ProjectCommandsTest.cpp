@@ -50,8 +50,8 @@ void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, d
               const std::string& more = {}, const std::string& figureExtra = {}) {
     auto f = [](double v) { return markup::FloatToText(v); };
     auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" + figureExtra +
-                                                 "/>" + more + "\r\n</" + element + ">",
+                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
+                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
                                              &canvas);
     ASSERT_NE(shape, nullptr) << element;
     canvas.AppendShape(std::move(shape));
@@ -81,8 +81,8 @@ void writeSampleProject(const QString& file) {
     p.Rows = 3;
     p.Cols = 2;
     project::ApplyLabelFrame(doc.Canvas, p);
-    addShape(doc.Canvas, "Rectangle", -1.4, -0.9, -0.9, -0.4,
-             "<AdditionalProperty CornerRoundRatio='0'/>", " Angle='0' BrushColor='0' PenColor='0'");
+    addShape(doc.Canvas, "Rectangle", -1.4, -0.9, -0.9, -0.4, "<AdditionalProperty CornerRoundRatio='0'/>",
+             " Angle='0' BrushColor='0' PenColor='0'");
     addShape(doc.Canvas, "Text", 0.1, -0.9, 1.4, -0.5,
              "<DataProperty DataValue='Name' DataExpression='Name' DataOrigin='1'/>", " Angle='15'");
     addShape(doc.Canvas, "Barcode", -1.2, 0, 1.2, 0.8,
@@ -232,12 +232,13 @@ TEST(ProjectCommands, RefusedFilesEndWithStatusTwoAndTheMessage) {
     } cases[] = {
         {folder + "/plain.qvx", "quillmark-batch: Unknown file format!\n"},
         {folder + "/newer.qvx", "quillmark-batch: Can not open this file, please check the version of it!\n"},
-        {folder + "/none.qvx",
-         "quillmark-batch: File " + (folder + "/none.qvx").toStdString() + " does not exist, Please check it! \n"},
+        {folder + "/none.qvx", "quillmark-batch: File " + (folder + "/none.qvx").toStdString() +
+                                   " does not exist, Please check it! \n"},
     };
     for (const Case& c : cases) {
-        for (const QStringList& args : {QStringList{"info", c.file}, QStringList{"copy", c.file, folder + "/out.qvx"},
-                                        QStringList{"render", c.file, "-o", folder + "/out.png"}}) {
+        for (const QStringList& args :
+             {QStringList{"info", c.file}, QStringList{"copy", c.file, folder + "/out.qvx"},
+              QStringList{"render", c.file, "-o", folder + "/out.png"}}) {
             SCOPED_TRACE(args.join(' ').toStdString());
             const ToolRun r = runBatch(args);
             EXPECT_EQ(r.status, 2);
@@ -254,7 +255,8 @@ TEST(ProjectCommands, RefusedFilesEndWithStatusTwoAndTheMessage) {
         auto streams = streamsOf(folder + "/huge.qvx");
         streams["Canvas\\CanvasInfo.dat"] =
             "<Canvas>\r\n<Frame>\r\n<OutsideFigurePnts>\r\n<P0 X='-63360' Y='-1' Typ='0'/>\r\n"
-            "<P1 X='63360' Y='-1' Typ='1'/>\r\n<P2 X='63360' Y='1' Typ='1'/>\r\n<P3 X='-63360' Y='1' Typ='129'/>\r\n"
+            "<P1 X='63360' Y='-1' Typ='1'/>\r\n<P2 X='63360' Y='1' Typ='1'/>\r\n<P3 X='-63360' Y='1' "
+            "Typ='129'/>\r\n"
             "</OutsideFigurePnts>\r\n</Frame>\r\n<Shapes>\r\n</Shapes>\r\n<Canvas>\r\n";
         auto root = project::CreateStorageFile(folder + "/huge.qvx");
         for (const auto& [path, bytes] : streams)
@@ -325,7 +327,8 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
     EXPECT_TRUE(isBlack(png.pixel(px(margin + 0.35), px(margin + 0.35))));
     EXPECT_TRUE(isWhite(png.pixel(px(margin + 0.75), px(margin + 0.35))));
     // The outline on the frame's edge, nothing outside it.
-    EXPECT_TRUE(isBlack(png.pixel(px(margin + 1.5), px(margin))) || isBlack(png.pixel(px(margin + 1.5), px(margin) - 1)));
+    EXPECT_TRUE(isBlack(png.pixel(px(margin + 1.5), px(margin))) ||
+                isBlack(png.pixel(px(margin + 1.5), px(margin) - 1)));
     EXPECT_TRUE(isWhite(png.pixel(2, 2)));
     EXPECT_EQ(decodeCode128(png), "STORED-1");
 
@@ -338,8 +341,10 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
     ASSERT_EQ(svg.status, 0) << svg.err;
     QSvgRenderer renderer(folder + "/label.svg");
     ASSERT_TRUE(renderer.isValid());
-    EXPECT_NEAR(renderer.viewBoxF().width() / renderer.viewBoxF().height(), (3 + 2 * margin) / (2 + 2 * margin), 1e-3);
-    QImage fromSvg(QSize(qRound((3 + 2 * margin) * dpi), qRound((2 + 2 * margin) * dpi)), QImage::Format_RGB32);
+    EXPECT_NEAR(renderer.viewBoxF().width() / renderer.viewBoxF().height(),
+                (3 + 2 * margin) / (2 + 2 * margin), 1e-3);
+    QImage fromSvg(QSize(qRound((3 + 2 * margin) * dpi), qRound((2 + 2 * margin) * dpi)),
+                   QImage::Format_RGB32);
     fromSvg.fill(Qt::white);
     {
         QPainter painter(&fromSvg);
@@ -356,7 +361,8 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
     EXPECT_TRUE(bytes.startsWith("%PDF-"));
     // The page is the label with its margin: 3.125 x 2.125 in = 225 x 153 points.
     const QRegularExpressionMatch box =
-        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]")).match(QString::fromLatin1(bytes));
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(bytes));
     ASSERT_TRUE(box.hasMatch());
     EXPECT_NEAR(box.captured(1).toDouble(), 225, 0.01);
     EXPECT_NEAR(box.captured(2).toDouble(), 153, 0.01);
@@ -374,4 +380,21 @@ TEST(ProjectCommands, CopyWritesTheSameStreams) {
     const ToolRun self = runBatch({"copy", folder + "/in.qvx", folder + "/in.qvx"});
     ASSERT_EQ(self.status, 0) << self.err;
     EXPECT_EQ(streamsOf(folder + "/in.qvx"), before);
+}
+
+TEST(ProjectCommands, InfoOfAQueryProjectShowsTheQueryWithoutASecret) {
+    const QString file = outputFolder() + "/query.qvx";
+    {
+        project::TProjectDocument doc;
+        doc.File.SetQuery(QStringLiteral("Driver=PG;Server=db;Uid=ann;Pwd=hush"),
+                          QStringLiteral("SELECT a\r\nFROM t"));
+        doc.File.SaveProject(file);
+    }
+    const ToolRun r = runBatch({"info", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto m = infoLines(r.out);
+    EXPECT_EQ(m.at("datasheet mode"), "1");
+    EXPECT_EQ(m.at("connection string"), "Driver=PG;Server=db;Uid=ann");
+    EXPECT_EQ(m.at("sql"), "SELECT a FROM t");
+    EXPECT_EQ(r.out.find("hush"), std::string::npos);
 }

@@ -25,11 +25,13 @@ namespace {
 
 std::string figure(double l, double t, double r, double b, const std::string& extra = {}) {
     auto f = [](double v) { return markup::FloatToText(v); };
-    return "<Figure Left='" + f(l) + "' Top='" + f(t) + "' Right='" + f(r) + "' Bottom='" + f(b) + "'" + extra + "/>";
+    return "<Figure Left='" + f(l) + "' Top='" + f(t) + "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
+           extra + "/>";
 }
 
-draw::TBaseShape* addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r,
-                           double b, const std::string& more = {}, const std::string& figureExtra = {}) {
+draw::TBaseShape* addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t,
+                           double r, double b, const std::string& more = {},
+                           const std::string& figureExtra = {}) {
     auto shape = draw::CreateShapeFromMarkup(
         "<" + element + ">\r\n" + figure(l, t, r, b, figureExtra) + more + "\r\n</" + element + ">", &canvas);
     EXPECT_NE(shape, nullptr) << element;
@@ -41,8 +43,8 @@ draw::TxBarcode* addBarcode(draw::TBaseCanvas& canvas, const std::string& type, 
                             const std::string& binding = " DataExpression='' DataOrigin='0'") {
     return static_cast<draw::TxBarcode*>(addShape(canvas, "Barcode", -1, -0.5, 1, 0.5,
                                                   "<DataProperty DataValue='" + value + "'" + binding + "/>" +
-                                                      "<BarcodeProperty BarType='" + type + "'" + property + ">" +
-                                                      items + "</BarcodeProperty>"));
+                                                      "<BarcodeProperty BarType='" + type + "'" + property +
+                                                      ">" + items + "</BarcodeProperty>"));
 }
 
 QByteArray encoded(const QImage& image, const char* format) {
@@ -128,8 +130,9 @@ struct RichProject {
         ApplyLabelFrame(doc.Canvas, p);
 
         draw::TBaseCanvas& c = doc.Canvas;
-        const std::string fig = " Angle='-30' LineWidth='0.02' PenColor='255' BrushColor='65280' PenAlpha='12' "
-                                "BrushAlpha='200' BrushMode='7' PenMode='3'";
+        const std::string fig =
+            " Angle='-30' LineWidth='0.02' PenColor='255' BrushColor='65280' PenAlpha='12' "
+            "BrushAlpha='200' BrushMode='7' PenMode='3'";
         addShape(c, "Line", -1.5, -0.75, 1.25, 0.6, {}, fig);
         addShape(c, "Rectangle", -1.2, -0.7, 0.3, 0.1, "<AdditionalProperty CornerRoundRatio='0.25'/>", fig);
         addShape(c, "Ellipse", 0.1, 0.2, 0.9, 0.8);
@@ -147,23 +150,27 @@ struct RichProject {
         photo->SetPictureData(jpeg);
         photo->SetTransparent(false);
         photo->SetAngle(90);
-        addBarcode(c, "EAN13", "590123412345", " ShowCodeAlign='0' TallGuardBars='0' FontName='Tahoma' FontSize='11'",
+        addBarcode(c, "EAN13", "590123412345",
+                   " ShowCodeAlign='0' TallGuardBars='0' FontName='Tahoma' FontSize='11'",
                    "<SuppCdeData Value='12' Expression='AddOn' Origin='1'/>");
         addBarcode(c, "CODE128", "Quill 1", " BearerBars='-1' AddCheckChar='0'", {},
                    " DataExpression='Code' DataOrigin='1'");
         addBarcode(c, "INTER25", "1234567890");
         addBarcode(c, "PDF417", "PDF417 text", " EccLevel='3' Columns='6' Truncated='-1' BarHeight='0.05'");
-        addBarcode(c, "MAXICODE", "MaxiCode text", " MaxiMode='0'",
-                   "<MaxiPstData Value='12345' Expression='' Origin='0'/><MaxiSevData Value='840' Expression='' "
-                   "Origin='0'/><MaxiCtyData Value='1' Expression='Country' Origin='1'/>");
+        addBarcode(
+            c, "MAXICODE", "MaxiCode text", " MaxiMode='0'",
+            "<MaxiPstData Value='12345' Expression='' Origin='0'/><MaxiSevData Value='840' Expression='' "
+            "Origin='0'/><MaxiCtyData Value='1' Expression='Country' Origin='1'/>");
         c.DeselectAll();
 
         data::TDatasheet& s = doc.Datasheet;
         data::TGridData grid;
         grid.Resize(4, 4);
         s.ReplaceGrid(std::move(grid));
-        const char* cells[][3] = {
-            {"Name", "Code", "TAG-QTY"}, {"Ann, Jr.", "A-1", "2"}, {"Bj\xC3\xB6rn", "B-2", "0"}, {"", "C-3", "x"}};
+        const char* cells[][3] = {{"Name", "Code", "TAG-QTY"},
+                                  {"Ann, Jr.", "A-1", "2"},
+                                  {"Bj\xC3\xB6rn", "B-2", "0"},
+                                  {"", "C-3", "x"}};
         for (int r = 0; r < 4; ++r)
             for (int col = 0; col < 3; ++col)
                 s.SetCell(col + 1, r, QString::fromUtf8(cells[r][col]));
@@ -180,7 +187,6 @@ std::vector<std::string> shapeTexts(draw::TBaseCanvas& canvas) {
 }
 
 } // namespace
-
 
 namespace {
 
@@ -259,7 +265,8 @@ TEST(ProjectRoundTrip, EveryPartComesBackFromTheFile) {
     EXPECT_EQ(text->DataExpression, QStringLiteral("Name"));
     EXPECT_EQ(text->DrawStyle, 1);
     EXPECT_EQ(text->Font.Style, 3);
-    EXPECT_EQ(static_cast<draw::TText*>(back.Canvas.ShapeAt(5))->DataValue, QStringLiteral("Fixed \u00a9 text"));
+    EXPECT_EQ(static_cast<draw::TText*>(back.Canvas.ShapeAt(5))->DataValue,
+              QStringLiteral("Fixed \u00a9 text"));
 
     const auto* pic = static_cast<draw::TxPicture*>(back.Canvas.ShapeAt(6));
     const auto* photo = static_cast<draw::TxPicture*>(back.Canvas.ShapeAt(7));
@@ -274,8 +281,11 @@ TEST(ProjectRoundTrip, EveryPartComesBackFromTheFile) {
     struct Case {
         int index;
         barcode::TStBarCodeType type;
-    } cases[] = {{8, barcode::bcEAN_13}, {9, barcode::bcCode128}, {10, barcode::bcInterleaved2of5},
-                 {11, barcode::bcPDF417}, {12, barcode::bcMaxiCode}};
+    } cases[] = {{8, barcode::bcEAN_13},
+                 {9, barcode::bcCode128},
+                 {10, barcode::bcInterleaved2of5},
+                 {11, barcode::bcPDF417},
+                 {12, barcode::bcMaxiCode}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         auto* b = static_cast<draw::TxBarcode*>(back.Canvas.ShapeAt(c.index));
@@ -331,7 +341,8 @@ TEST(ProjectRoundTrip, SavingWhatWasOpenedWritesTheSameStreams) {
 TEST(ProjectRoundTrip, DataModeOneStoresTheQueryWithoutItsPassword) {
     const QString folder = TestFolder();
     RichProject original;
-    const QString connection = QStringLiteral("Provider=SQLOLEDB;Data Source=srv;User ID=ann;Password={s3;cr}");
+    const QString connection =
+        QStringLiteral("Provider=SQLOLEDB;Data Source=srv;User ID=ann;Password={s3;cr}");
     original.doc.File.SetQuery(connection, QStringLiteral("SELECT Name, Code\r\nFROM Items"));
     EXPECT_TRUE(original.doc.File.IsProjectModified());
     original.doc.File.SaveProject(folder + "/query.qvx");
@@ -353,7 +364,8 @@ TEST(ProjectRoundTrip, DataModeOneStoresTheQueryWithoutItsPassword) {
     // Opening reconnects through the handler with the stored texts; the handler fills the sheet.
     TProjectDocument back;
     std::vector<std::pair<QString, QString>> connects;
-    back.File.DatasheetPart().OnConnectQuery = [&](data::TDatasheet& sheet, const QString& cs, const QString& sql) {
+    back.File.DatasheetPart().OnConnectQuery = [&](data::TDatasheet& sheet, const QString& cs,
+                                                   const QString& sql) {
         connects.emplace_back(cs, sql);
         data::TGridData grid;
         grid.Resize(2, 3);
