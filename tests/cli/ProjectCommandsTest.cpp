@@ -4,9 +4,11 @@
 
 #define ZX_USE_UTF8
 #include "draw/BaseShape.h"
+#include "draw/DataBoundShapes.h"
 #include "markup/StoredText.h"
 #include "project/ProjectFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -88,6 +90,19 @@ void writeSampleProject(const QString& file) {
     addShape(doc.Canvas, "Barcode", -1.2, 0, 1.2, 0.8,
              "<DataProperty DataValue='STORED-1' DataExpression='Code' DataOrigin='1'/>"
              "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>");
+    {
+        // An opaque green picture in the bottom-right corner (not transparent: its colour is drawn).
+        addShape(doc.Canvas, "Picture", 1.2, 0.7, 1.4, 0.9);
+        QImage green(8, 8, QImage::Format_RGB32);
+        green.fill(QColor(0, 160, 0));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        green.save(&buffer, "PNG");
+        auto* picture = static_cast<draw::TxPicture*>(doc.Canvas.ShapeAt(doc.Canvas.ShapeCount() - 1));
+        picture->SetPictureData(png);
+        picture->SetTransparent(false);
+    }
     data::TGridData grid;
     grid.Resize(3, 3);
     doc.Datasheet.ReplaceGrid(std::move(grid));
@@ -203,6 +218,9 @@ TEST(ProjectCommands, InfoListsHeaderPageCellsShapesAndDatasheet) {
     ASSERT_TRUE(m.count("shape 3"));
     EXPECT_EQ(m.at("shape 3").rfind("TxBarcode ", 0), 0u);
     EXPECT_NE(m.at("shape 3").find(" origin 1 expression Code"), std::string::npos);
+    ASSERT_TRUE(m.count("shape 4"));
+    EXPECT_EQ(m.at("shape 4"), "TxPicture 1.2000 0.7000 1.4000 0.9000 0 origin 0 expression ");
+    EXPECT_FALSE(m.count("shape 5"));
 }
 
 TEST(ProjectCommands, RefusedFilesEndWithStatusTwoAndTheMessage) {
@@ -330,6 +348,9 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
     EXPECT_TRUE(isBlack(png.pixel(px(margin + 1.5), px(margin))) ||
                 isBlack(png.pixel(px(margin + 1.5), px(margin) - 1)));
     EXPECT_TRUE(isWhite(png.pixel(2, 2)));
+    // The picture: label x 1.2..1.4, y 0.7..0.9, i.e. 2.7..2.9 and 1.6..1.8 in from the corner.
+    const QRgb picture = png.pixel(px(margin + 2.8), px(margin + 1.7));
+    EXPECT_TRUE(qGreen(picture) > 120 && qRed(picture) < 60 && qBlue(picture) < 60) << std::hex << picture;
     EXPECT_EQ(decodeCode128(png), "STORED-1");
 
     const ToolRun merged =
