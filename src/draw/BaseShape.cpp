@@ -248,10 +248,15 @@ QRectF TBaseShape::VisualExtent() {
     return Outline.controlPointRect();
 }
 
-float TBaseShape::VisualLeft() { return (Canvas ? Canvas->FrameWidth / 2 : 0) + static_cast<float>(VisualExtent().x()); }
-float TBaseShape::VisualTop() { return (Canvas ? Canvas->FrameHeight / 2 : 0) + static_cast<float>(VisualExtent().y()); }
-float TBaseShape::VisualWidth() { return static_cast<float>(VisualExtent().width()); }
-float TBaseShape::VisualHeight() { return static_cast<float>(VisualExtent().height()); }
+// A line's extent is its end points, shown to 0.001 in; other shapes report their outline exactly.
+float TBaseShape::visualValue(double v) const {
+    return static_cast<float>(Kind == skLine ? std::round(v * 1000.0) / 1000.0 : v);
+}
+
+float TBaseShape::VisualLeft() { return visualValue((Canvas ? Canvas->FrameWidth / 2 : 0) + VisualExtent().x()); }
+float TBaseShape::VisualTop() { return visualValue((Canvas ? Canvas->FrameHeight / 2 : 0) + VisualExtent().y()); }
+float TBaseShape::VisualWidth() { return visualValue(VisualExtent().width()); }
+float TBaseShape::VisualHeight() { return visualValue(VisualExtent().height()); }
 
 void TBaseShape::SetVisualLeft(float x) {
     const float current = VisualLeft();

@@ -145,6 +145,7 @@ protected:
     void BeginShapePaint(TDrawSurface& surface, bool rotate = true);
     // Extent of the rotated outline in label inches, for the visual position and size.
     virtual QRectF VisualExtent();
+    float visualValue(double v) const;
     QPointF ToScreenInches(const QPointF& labelPoint) const;
 
     template <class T>

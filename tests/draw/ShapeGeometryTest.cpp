@@ -152,7 +152,8 @@ TEST(ShapeGeometry, VisualExtent) {
     flat->SetVisualWidth(3);
     EXPECT_EQ(flat->Bounds.width(), 0);
 
-    auto l = make<TLine>(canvas, "Line", 0.5, 0.25, -0.5, 0.75);
+    auto l = make<TLine>(canvas, "Line", 0.5, 0.25, -0.5, 0.7504);
+    EXPECT_FLOAT_EQ(l->VisualHeight(), 0.5f); // rounded to 0.001
     EXPECT_FLOAT_EQ(l->VisualLeft(), 1.5f);
     EXPECT_FLOAT_EQ(l->VisualWidth(), 1.0f);
     const QRectF vb = l->UpdateVisualBounds();
