@@ -5,6 +5,9 @@
 #include "draw/ui/CanvasWidget.h"
 
 #include <QAction>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QMenuBar>
 #include <QApplication>
 #include <QButtonGroup>
 #include <QGridLayout>
@@ -138,6 +141,28 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     connect(m_vScroll, &QScrollBar::valueChanged, this,
             [this](int v) { m_canvas->SetOriginY((v - 500) / 10.0); });
 
+    m_project = std::make_unique<project::TProjectFile>(*m_canvas, m_pageInfo, m_sheet);
+    m_project->Info.ProgramRelease = project::kProgramRelease;
+    ShowError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
+    m_project->Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
+    AskSaveChanges = [this] {
+        const auto answer =
+            QMessageBox::question(this, windowTitle(), QStringLiteral("Current file has been modified, save it? "),
+                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return answer == QMessageBox::Yes ? TSaveAnswer::Yes
+                                          : answer == QMessageBox::No ? TSaveAnswer::No : TSaveAnswer::Cancel;
+    };
+    const QString filter = QStringLiteral("Quillmark File (*.qvx);;All Files (*.*)");
+    AskOpenFileName = [this, filter] { return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), {}, filter); };
+    AskSaveFileName = [this, filter] {
+        QFileDialog dialog(this, QStringLiteral("Save As"), {}, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("qvx"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                      : QString();
+    };
+
+    buildFileMenu();
     buildToolButtons();
     buildCommandBar();
 
@@ -171,10 +196,14 @@ void TFirstWindow::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (m_laidOut) return;
     m_laidOut = true;
-    // The canvas centred its default frame before it had a size; as New does, set the label
-    // frame (the default custom label, 2.5 x 1.5 in) now that the window is laid out.
-    m_canvas->SetLabelFrame(0, QSizeF(2.5, 1.5), 0.1f, 2, QSizeF(0, 0), 0);
-    m_canvas->SetModified(false);
+    if (m_openedFromArgument) {
+        m_canvas->CenterView(); // the file was read before the window had its size
+        return;
+    }
+    // The canvas centred its default frame before it had a size; as New does, give it the label
+    // frame of the page info now that the window is laid out.
+    project::ApplyLabelFrame(*m_canvas, m_pageInfo);
+    m_project->ClearModifiedFlags();
 }
 
 void TFirstWindow::buildToolButtons() {
@@ -289,8 +318,139 @@ void TFirstWindow::canvasKeyDown(int key, Qt::KeyboardModifiers shift) {
         Paste();
 }
 
-void TFirstWindow::NoteProjectArgument(const QString& path) {
-    statusBar()->showMessage(QStringLiteral("Opening project files is not available yet: %1").arg(path));
+void TFirstWindow::buildFileMenu() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File "));
+    file->setObjectName(QStringLiteral("MNU_File"));
+    struct Item {
+        const char* objectName;
+        const char* caption;
+        QKeySequence keys;
+        void (TFirstWindow::*run)();
+    } items[] = {
+        {"MNU_File_New", "&New", QKeySequence(Qt::CTRL | Qt::Key_N), &TFirstWindow::New},
+        {"MNU_File_Open", "&Open...", QKeySequence(Qt::CTRL | Qt::Key_O), &TFirstWindow::Open},
+        {"MNU_File_Save", "&Save ", QKeySequence(Qt::CTRL | Qt::Key_S), &TFirstWindow::Save},
+        {"MNU_File_SaveAs", "Save &As...", QKeySequence(), &TFirstWindow::SaveAs},
+    };
+    auto* top = new QToolBar(QStringLiteral("Main"));
+    top->setObjectName(QStringLiteral("Pnl_Top"));
+    top->setMovable(false);
+    for (const Item& item : items) {
+        QAction* a = file->addAction(QString::fromLatin1(item.caption));
+        a->setObjectName(QString::fromLatin1(item.objectName));
+        a->setShortcut(item.keys);
+        connect(a, &QAction::triggered, this, item.run);
+    }
+    const struct {
+        const char* objectName;
+        const char* caption;
+        void (TFirstWindow::*run)();
+    } buttons[] = {{"BTN_Main_New", "New", &TFirstWindow::New},
+                   {"BTN_Main_Open", "Open", &TFirstWindow::Open},
+                   {"BTN_Main_Save", "Save", &TFirstWindow::Save}};
+    for (const auto& b : buttons) {
+        QAction* a = top->addAction(QString::fromLatin1(b.caption));
+        a->setObjectName(QString::fromLatin1(b.objectName));
+        connect(a, &QAction::triggered, this, b.run);
+    }
+    file->addSeparator();
+    QAction* exit = file->addAction(QStringLiteral("E&xit"));
+    exit->setObjectName(QStringLiteral("MNU_File_Exit"));
+    connect(exit, &QAction::triggered, this, &QWidget::close);
+    addToolBar(Qt::TopToolBarArea, top);
+    addToolBarBreak(Qt::TopToolBarArea);
+}
+
+void TFirstWindow::refreshTitle() {
+    setWindowTitle(QStringLiteral("Quillmark Enterprise 6 - [ %1 ]").arg(m_fileName));
+    showScale();
+}
+
+bool TFirstWindow::confirmDiscardOrSave() {
+    if (!m_project->IsProjectModified())
+        return true;
+    switch (AskSaveChanges()) {
+    case TSaveAnswer::Cancel: return false;
+    case TSaveAnswer::No: return true;
+    case TSaveAnswer::Yes: break;
+    }
+    QString path = m_fileNamed ? m_fileName : AskSaveFileName();
+    if (path.isEmpty())
+        return false;
+    return SaveProjectFile(path);
+}
+
+void TFirstWindow::New() {
+    if (!confirmDiscardOrSave())
+        return;
+    m_project->NewProject();
+    m_fileName = QStringLiteral("Untitled");
+    m_fileNamed = false;
+    refreshTitle();
+    m_project->ClearModifiedFlags();
+    m_view->setFocus();
+}
+
+void TFirstWindow::Open() {
+    if (!confirmDiscardOrSave())
+        return;
+    const QString path = AskOpenFileName();
+    if (path.isEmpty())
+        return;
+    OpenProjectFile(path);
+    m_view->setFocus();
+}
+
+bool TFirstWindow::OpenProjectFile(const QString& path) {
+    try {
+        if (!m_project->OpenProject(path))
+            return false; // the refusal was shown
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    m_fileName = path;
+    m_fileNamed = true;
+    m_openedFromArgument = m_openedFromArgument || !m_laidOut;
+    refreshTitle();
+    m_project->ClearModifiedFlags();
+    return true;
+}
+
+bool TFirstWindow::SaveProjectFile(const QString& path) {
+    try {
+        m_project->SaveProject(path);
+    } catch (const std::exception& e) {
+        // The previous file is untouched; nothing the user made is lost.
+        ShowError(QString::fromLocal8Bit(e.what()));
+        return false;
+    }
+    m_fileName = path;
+    m_fileNamed = true;
+    refreshTitle();
+    return true;
+}
+
+void TFirstWindow::Save() {
+    if (m_project->IsProjectModified()) {
+        const QString path = m_fileNamed ? m_fileName : AskSaveFileName();
+        if (!path.isEmpty())
+            SaveProjectFile(path);
+    }
+    m_view->setFocus();
+}
+
+void TFirstWindow::SaveAs() {
+    const QString path = AskSaveFileName();
+    if (!path.isEmpty())
+        SaveProjectFile(path);
+}
+
+void TFirstWindow::closeEvent(QCloseEvent* event) {
+    if (confirmDiscardOrSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 } // namespace quill::app

@@ -3,7 +3,13 @@
 // the left tool bar, the clipboard keys, Delete and zoom, so there is something to draw on before
 // the full main window exists.
 
+#include "data/Datasheet.h"
+#include "page/PageInfo.h"
+#include "project/ProjectFile.h"
+
 #include <QMainWindow>
+#include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QLabel;
@@ -23,8 +29,26 @@ public:
 
     draw::TBaseCanvas* Canvas() const { return m_canvas; }
     draw::TCanvasWidget* CanvasWidget() const { return m_view; }
-    // Notes a project file named on the command line (opening files comes with the project file).
-    void NoteProjectArgument(const QString& path);
+    // The File commands. The dialogs and the modified prompt can be answered by the hooks below
+    // (tests set them); by default they are the usual modal windows.
+    void New();
+    void Open();
+    void Save();
+    void SaveAs();
+    // Opens a named project without asking (the command line's file, and Open after its dialog).
+    bool OpenProjectFile(const QString& path);
+    // Writes the project to `path` and makes it the current file; false when the save failed
+    // (the error was shown and the previous file is untouched).
+    bool SaveProjectFile(const QString& path);
+    const QString& CurrentFileName() const { return m_fileName; }
+    bool FileNamed() const { return m_fileNamed; }
+    project::TProjectFile& Project() { return *m_project; }
+
+    enum class TSaveAnswer { Yes, No, Cancel };
+    std::function<TSaveAnswer()> AskSaveChanges;
+    std::function<QString()> AskOpenFileName;
+    std::function<QString()> AskSaveFileName;
+    std::function<void(const QString&)> ShowError;
 
     void ZoomIn();
     void ZoomOut();
@@ -36,10 +60,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void buildToolButtons();
     void buildCommandBar();
+    void buildFileMenu();
+    void refreshTitle();
+    // The modified prompt: true when the command may go on.
+    bool confirmDiscardOrSave();
     void showScale();
     void canvasKeyDown(int key, Qt::KeyboardModifiers shift);
 
@@ -52,6 +81,12 @@ private:
     QLabel* m_unitLabel;
     QLabel* m_mouseLabel;
     bool m_laidOut = false;
+    page::TPageInfo m_pageInfo;
+    data::TDatasheet m_sheet;
+    std::unique_ptr<project::TProjectFile> m_project;
+    QString m_fileName = QStringLiteral("Untitled");
+    bool m_fileNamed = false;
+    bool m_openedFromArgument = false;
 };
 
 } // namespace quill::app

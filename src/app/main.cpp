@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
 
     quill::app::TFirstWindow window;
     const QStringList args = QApplication::arguments();
-    if (args.size() > 1) window.NoteProjectArgument(args.at(1));
+    if (args.size() > 1) window.OpenProjectFile(args.at(1));
     window.show();
     return QApplication::exec();
 }
