@@ -184,26 +184,7 @@ void TRectangle::RotateOutline(QPainterPath& path, int angle) const {
 
 void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path) {
     path = QPainterPath();
-    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
-    if (CornerRoundRatio != 0) {
-        // d is the diameter of each corner arc.
-        const double d = CornerRoundRatio * std::min(w, h);
-        path.moveTo(x + d / 2, y);
-        path.lineTo(x + w - d, y);
-        AddArc(path, QRectF(x + w - d, y, d, d), 270, 90);
-        path.lineTo(x + w, y + d);
-        path.lineTo(x + w, y + h - d);
-        AddArc(path, QRectF(x + w - d, y + h - d, d, d), 0, 90);
-        path.lineTo(x + w - d, y + h);
-        path.lineTo(x + d, y + h);
-        AddArc(path, QRectF(x, y + h - d, d, d), 90, 90);
-        path.lineTo(x, y + h - d);
-        path.lineTo(x, y + d);
-        AddArc(path, QRectF(x, y, d, d), 180, 90);
-        path.closeSubpath();
-    } else {
-        path.addRect(rect);
-    }
+    AddRoundedRectangle(path, rect, CornerRoundRatio);
     RotateOutline(path, angle);
 }
 

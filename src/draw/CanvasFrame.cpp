@@ -24,23 +24,8 @@ QPainterPath figurePath(int figure, const QSizeF& size, float ratio) {
     QPainterPath path;
     if (figure == 1) {
         path.addEllipse(QRectF(x, y, w, h));
-    } else if (ratio == 0) {
-        path.addRect(QRectF(x, y, w, h));
     } else {
-        const double d = ratio * std::min(w, h);
-        path.moveTo(x + d / 2, y);
-        path.lineTo(x + w - d, y);
-        AddArc(path, QRectF(x + w - d, y, d, d), 270, 90);
-        path.lineTo(x + w, y + d);
-        path.lineTo(x + w, y + h - d);
-        AddArc(path, QRectF(x + w - d, y + h - d, d, d), 0, 90);
-        path.lineTo(x + w - d, y + h);
-        path.lineTo(x + d, y + h);
-        AddArc(path, QRectF(x, y + h - d, d, d), 90, 90);
-        path.lineTo(x, y + h - d);
-        path.lineTo(x, y + d);
-        AddArc(path, QRectF(x, y, d, d), 180, 90);
-        path.closeSubpath();
+        AddRoundedRectangle(path, QRectF(x, y, w, h), ratio);
     }
     return path;
 }

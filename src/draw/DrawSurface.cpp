@@ -111,6 +111,28 @@ void AddArc(QPainterPath& path, const QRectF& box, double startAngle, double swe
     path.arcTo(box, -startAngle, -sweepAngle);
 }
 
+void AddRoundedRectangle(QPainterPath& path, const QRectF& rect, double ratio) {
+    if (ratio == 0) {
+        path.addRect(rect);
+        return;
+    }
+    const double x = rect.x(), y = rect.y(), w = rect.width(), h = rect.height();
+    const double d = ratio * std::min(w, h);
+    path.moveTo(x + d / 2, y);
+    path.lineTo(x + w - d, y);
+    AddArc(path, QRectF(x + w - d, y, d, d), 270, 90);
+    path.lineTo(x + w, y + d);
+    path.lineTo(x + w, y + h - d);
+    AddArc(path, QRectF(x + w - d, y + h - d, d, d), 0, 90);
+    path.lineTo(x + w - d, y + h);
+    path.lineTo(x + d, y + h);
+    AddArc(path, QRectF(x, y + h - d, d, d), 90, 90);
+    path.lineTo(x, y + h - d);
+    path.lineTo(x, y + d);
+    AddArc(path, QRectF(x, y, d, d), 180, 90);
+    path.closeSubpath();
+}
+
 QTransform RotationAbout(double degrees, const QPointF& c) {
     // QTransform::rotate turns clockwise on screen for positive angles in y-down space.
     return QTransform::fromTranslate(-c.x(), -c.y()) * QTransform().rotate(degrees) *

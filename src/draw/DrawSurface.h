@@ -53,6 +53,10 @@ QPainterPath PathFromPoints(const std::vector<TPathPoint>& points);
 // current figure by a straight line as the classic engine does.
 void AddArc(QPainterPath& path, const QRectF& box, double startAngle, double sweepAngle);
 QTransform RotationAbout(double degrees, const QPointF& centre);
+// The rounded rectangle of rectangles and label frames: one closed figure of straight edges and
+// corner arcs whose diameter is ratio * min(width, height), pieces joined by straight segments;
+// ratio 0 is the plain rectangle.
+void AddRoundedRectangle(QPainterPath& path, const QRectF& rect, double ratio);
 
 // Font of a face name (the generic sans-serif family when unknown), em size in points and
 // style bits bold 1, italic 2, underline 4, strike-out 8.
