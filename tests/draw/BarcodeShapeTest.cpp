@@ -21,26 +21,28 @@ std::unique_ptr<TxBarcode> makeBarcode(TBaseCanvas& canvas, const std::string& b
     return make<TxBarcode>(canvas, "Barcode", -w / 2, -h / 2, w / 2, h / 2, more);
 }
 
-// The shape drawn printing-style at 600 dpi with a white margin, as 8-bit grey.
-QImage render600(TBaseCanvas& canvas, TxBarcode& shape) {
+// The label drawn for printing through the canvas's DrawTo at 600 dpi: the barcode alone on a frame
+// with a white margin around it, as 8-bit grey.
+QImage render600(std::unique_ptr<TxBarcode> shape) {
     constexpr double dpi = 600, margin = 0.3;
-    const QRectF b = shape.Bounds;
-    QImage img(static_cast<int>((b.width() + 2 * margin) * dpi), static_cast<int>((b.height() + 2 * margin) * dpi),
-               QImage::Format_RGB32);
+    TBaseCanvas canvas;
+    const QSizeF frame(shape->Bounds.width() + 2 * margin, shape->Bounds.height() + 2 * margin);
+    canvas.SetLabelFrame(0, frame, 0, 2, QSizeF(0, 0), 0);
+    const QPointF centre = shape->Bounds.center();
+    shape->MoveBy(static_cast<float>(-centre.x()), static_cast<float>(-centre.y()));
+    const auto type = shape->BarType;
+    shape->Canvas = &canvas;
+    canvas.AppendShape(std::move(shape));
+    QImage img(static_cast<int>(frame.width() * dpi), static_cast<int>(frame.height() * dpi), QImage::Format_RGB32);
     img.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
     img.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
     img.fill(Qt::white);
-    canvas.Printing = true;
-    canvas.FrameRegion = QPainterPath();
-    canvas.FrameRegion.addRect(b.adjusted(-margin, -margin, margin, margin));
-    canvas.Origin = QPointF(b.x() - margin, b.y() - margin);
     {
         QPainter p(&img);
-        shape.Paint(p);
+        canvas.DrawTo(p, QPointF(0, 0), 1);
     }
-    canvas.Printing = false;
     QDir().mkpath(QUILL_TEST_OUTPUT);
-    img.save(QString(QUILL_TEST_OUTPUT) + "/barcode-shape-" + QString::number(shape.BarType) + ".png");
+    img.save(QString(QUILL_TEST_OUTPUT) + "/barcode-shape-" + QString::number(type) + ".png");
     return img.convertToFormat(QImage::Format_Grayscale8);
 }
 
@@ -207,8 +209,7 @@ TEST(BarcodeShape, SymbolsDrawnAt600DpiDecode) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
-        auto b = makeBarcode(canvas, c.type, c.value, 2.5, 1);
-        const std::string text = decode(render600(canvas, *b), c.format);
+        const std::string text = decode(render600(makeBarcode(canvas, c.type, c.value, 2.5, 1)), c.format);
         if (c.expected)
             EXPECT_EQ(text, c.expected);
         else
@@ -225,7 +226,7 @@ TEST(BarcodeShape, MaxiCodeCarrierItemsReachTheSymbol) {
     EXPECT_EQ(b->MaxiCode().CarrierPostalCode(), "152382802");
     EXPECT_EQ(b->MaxiCode().CarrierCountryCode(), 840);
     EXPECT_EQ(b->MaxiCode().CarrierServiceClass(), 1);
-    const std::string text = decode(render600(canvas, *b), ZXing::BarcodeFormat::MaxiCode);
+    const std::string text = decode(render600(std::move(b)), ZXing::BarcodeFormat::MaxiCode);
     EXPECT_NE(text.find("152382802"), std::string::npos) << text;
     EXPECT_NE(text.find("840"), std::string::npos) << text;
 }
