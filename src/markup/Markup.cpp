@@ -201,7 +201,6 @@ void TXMLParser::Parse(std::string_view text) {
     std::size_t pos = 0;
     ParseError err{nullptr, {}, 0};
     TXMLNode* open = nullptr; // the open element E
-    bool haveRoot = false;
 
     auto fail = [&](const char* message, std::size_t at) { err = {message, {}, at}; };
 
@@ -257,7 +256,6 @@ void TXMLParser::Parse(std::string_view text) {
             // A second top-level element cannot occur: parsing ends when the root closes.
             SetName(std::string(name));
             node = this;
-            haveRoot = true;
         }
         if (!readAttributes(attrs, *node, pos, err))
             break;
@@ -286,7 +284,6 @@ void TXMLParser::Parse(std::string_view text) {
         }
         open = node;
     }
-    (void)haveRoot;
 
     if (err.message) {
         const std::size_t position = err.pos + 1; // reported 1-based

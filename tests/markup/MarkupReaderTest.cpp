@@ -65,18 +65,19 @@ TEST(MarkupReader, ErrorsKeepThePartialTree) {
 }
 
 TEST(MarkupReader, ErrorTextLayout) {
+    // The child's text never finds a '<' (error at 1-based position 20): the message, 50 characters
+    // of the source from the start (the position is not past 20), the position, the tree so far.
     TXMLParser doc;
-    doc.Parse("<Root a='1'><Child>0123456789012345678901234567890123456789");
-    // The child's text never finds a '<': the message, 50 characters of context starting
-    // 20 before the error position, the 1-based position and the tree built so far.
-    const std::string expected = std::string("Expected < when parsing text near ") +
-                                 "'1'><Child>0123456789012345678901234567890123456789" + "\r\nError position=20" +
-                                 "\r\n<Root a='1'>\r\n  <Child/>\r\n</Root>";
-    EXPECT_EQ(doc.LastError().substr(0, 34), "Expected < when parsing text near ");
-    EXPECT_NE(doc.LastError().find("\r\nError position=20\r\n<Root a='1'>\r\n  <Child/>\r\n</Root>"),
-              std::string::npos)
-        << doc.LastError();
-    (void)expected;
+    const std::string source = "<Root a='1'><Child>0123456789012345678901234567890123456789";
+    doc.Parse(source);
+    EXPECT_EQ(doc.LastError(), "Expected < when parsing text near " + source.substr(0, 50) +
+                                   "\r\nError position=20\r\n<Root a='1'>\r\n  <Child/>\r\n</Root>");
+
+    // Further in, the context starts 20 characters before the error position.
+    const std::string longer = std::string(100, ' ') + "<A b=c/>";
+    doc.Parse(longer);
+    EXPECT_EQ(doc.LastError(), "missing value delimiter when parsing attributes near " + longer.substr(88, 50) +
+                                   "\r\nError position=109\r\n<A/>");
 }
 
 TEST(MarkupReader, TextAndQuotes) {
