@@ -403,8 +403,10 @@ void TSquarePolygon::ReadMarkup() {
     if (!a)
         return;
     if (const std::string* v = a->FindAttribute("Segments")) {
+        // Below 3 is no polygon; a count far beyond anything the property panel offers (3..999)
+        // can only come from a damaged file and would make an outline of billions of points.
         const int n = markup::TextToInt(*v);
-        if (n >= 3)
+        if (n >= 3 && n <= kMaxStoredSegments)
             Segments = n;
     }
     readFloatAttr(a, "Ratio", Ratio);

@@ -52,6 +52,9 @@ TEST(ShapeMarkup, ReaderLeniencyAndDefaults) {
     // Segments below 3 keep the default; no AdditionalProperty keeps ratio 0; no Figure keeps zeros.
     auto poly = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='2'/>");
     EXPECT_EQ(poly->Segments, 5);
+    // A damaged count that would build an outline of billions of points is not taken either.
+    poly = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='2000000000'/>");
+    EXPECT_EQ(poly->Segments, 5);
     auto rect = make<TRectangle>(canvas, "Rectangle", 0, 0, 1, 1);
     EXPECT_EQ(rect->CornerRoundRatio, 0);
     auto empty = CreateShape<TRectangle>("<Rectangle></Rectangle>", &canvas);
