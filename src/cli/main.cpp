@@ -1,5 +1,6 @@
 // quillmark-batch: Quillmark's tools for scripts, without a window.
 
+#include "cli/Barcode2DCommand.h"
 #include "cli/BarcodeCommand.h"
 #include "cli/ProjectCommands.h"
 
@@ -46,7 +47,11 @@ int main(int argc, char** argv) {
         std::cout << kUsage;
         return 0;
     }
-    if (command == QLatin1String("barcode")) return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("barcode")) {
+        if (const auto status = quill::cli::RunBarcode2DCommand(args, std::cout, std::cerr))
+            return *status;
+        return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
+    }
     if (command == QLatin1String("info")) return quill::cli::RunInfoCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("render")) return quill::cli::RunRenderCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("copy")) return quill::cli::RunCopyCommand(args, std::cout, std::cerr);

@@ -1,0 +1,323 @@
+#include "cli/Barcode2DCommand.h"
+
+#include "barcode/Barcode2DPainter.h"
+#include "barcode/MaxiCodeBarcode.h"
+#include "barcode/Pdf417Barcode.h"
+#include "barcode/Symbology.h"
+#include "cli/BarcodeCommand.h"
+#include "cli/SymbolOutput.h"
+#include "markup/StoredText.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <memory>
+#include <ostream>
+#include <string>
+
+namespace quill::cli {
+
+using namespace quill::barcode;
+
+namespace {
+
+struct CommandError {
+    int status;
+    std::string message;
+};
+
+[[noreturn]] void fail(int status, std::string message) {
+    throw CommandError{status, std::move(message)};
+}
+
+constexpr int kQuietModules = 10;
+
+struct Options {
+    TStBarCodeType type = bcPDF417;
+    std::string data;
+    bool haveData = false;
+    // PDF417
+    int columns = 0;
+    int rows = 0;
+    TStPDF417ECCLevels ecc = ecAuto;
+    bool truncated = false;
+    double module = 0.0208;
+    double rowHeight = 0; // 0: three modules
+    // MaxiCode
+    int mode = 4;
+    std::string postal = "000000000";
+    int country = 0;
+    int service = 0;
+    bool carrierGiven = false;
+    // output
+    int dpi = 300;
+    QString output;
+    bool pattern = false;
+    bool codewords = false;
+};
+
+int parseInt(const QString& option, const QString& value, int lo, int hi) {
+    bool ok = false;
+    const int v = value.toInt(&ok);
+    if (!ok || v < lo || v > hi)
+        fail(kExitError, option.toStdString() + " takes a whole number from " + std::to_string(lo) + " to " +
+                             std::to_string(hi) + ", not '" + value.toStdString() + "'");
+    return v;
+}
+
+double parseInches(const QString& option, const QString& value) {
+    bool ok = false;
+    const double v = value.toDouble(&ok);
+    if (!ok || !(v > 0) || !std::isfinite(v) || v > 10)
+        fail(kExitError, option.toStdString() + " needs a length in inches above 0 and up to 10, not '" +
+                             value.toStdString() + "'");
+    return v;
+}
+
+Options parse(const QStringList& args, TStBarCodeType type) {
+    Options o;
+    o.type = type;
+    const bool pdf = type == bcPDF417;
+    auto only = [&](const QString& option, bool forPdf) {
+        if (forPdf != pdf)
+            fail(kExitError,
+                 option.toStdString() + " applies to " + (forPdf ? "PDF417" : "MAXICODE") + " only");
+    };
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) fail(kExitError, a.toStdString() + " needs a value");
+            return args[++i];
+        };
+        if (a == QLatin1String("--type")) {
+            value();
+        } else if (a == QLatin1String("--data")) {
+            o.data = markup::ToStoredText(value());
+            o.haveData = true;
+        } else if (a == QLatin1String("--columns")) {
+            only(a, true);
+            o.columns = parseInt(a, value(), 0, 30);
+        } else if (a == QLatin1String("--rows")) {
+            only(a, true);
+            o.rows = parseInt(a, value(), 0, 90);
+        } else if (a == QLatin1String("--ecc")) {
+            only(a, true);
+            const QString v = value();
+            o.ecc = v.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0
+                        ? ecAuto
+                        : static_cast<TStPDF417ECCLevels>(ecLevel0 + parseInt(a, v, 0, 8));
+        } else if (a == QLatin1String("--truncated")) {
+            only(a, true);
+            o.truncated = true;
+        } else if (a == QLatin1String("--module")) {
+            only(a, true);
+            o.module = parseInches(a, value());
+        } else if (a == QLatin1String("--row-height")) {
+            only(a, true);
+            o.rowHeight = parseInches(a, value());
+        } else if (a == QLatin1String("--mode")) {
+            only(a, false);
+            o.mode = parseInt(a, value(), 2, 6);
+        } else if (a == QLatin1String("--postal")) {
+            only(a, false);
+            o.postal = markup::ToStoredText(value());
+            o.carrierGiven = true;
+        } else if (a == QLatin1String("--country")) {
+            only(a, false);
+            o.country = parseInt(a, value(), 0, 999);
+            o.carrierGiven = true;
+        } else if (a == QLatin1String("--service")) {
+            only(a, false);
+            o.service = parseInt(a, value(), 0, 999);
+            o.carrierGiven = true;
+        } else if (a == QLatin1String("--dpi")) {
+            o.dpi = parseInt(a, value(), 10, 4800);
+        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
+            o.output = value();
+        } else if (a == QLatin1String("--pattern")) {
+            o.pattern = true;
+        } else if (a == QLatin1String("--codewords")) {
+            o.codewords = true;
+        } else {
+            fail(kExitError, "unknown option '" + a.toStdString() + "' for " + (pdf ? "PDF417" : "MAXICODE") +
+                                 " (see --help)");
+        }
+    }
+    if (!o.haveData) fail(kExitError, "--data is required (see --help)");
+    if (o.carrierGiven && o.mode > 3)
+        fail(kExitError, "--postal, --country and --service need --mode 2 or 3");
+    const int outputs = (o.output.isEmpty() ? 0 : 1) + (o.pattern ? 1 : 0) + (o.codewords ? 1 : 0);
+    if (outputs != 1) fail(kExitError, "give one of -o OUT.png|OUT.svg|OUT.pdf, --pattern or --codewords");
+    return o;
+}
+
+// A refused setting: the component explains why; a data problem gets the data exit status.
+template <class F> void apply(TStCustom2DBarcode& b, F&& setter, int status) {
+    try {
+        setter();
+    } catch (const E2DBarcodeError& e) {
+        const std::string detail = b.LastErrorDetail().empty() ? e.what() : b.LastErrorDetail();
+        fail(status, "cannot encode: " + (std::string(e.what()) == "Error" ? detail : std::string(e.what())));
+    }
+}
+
+std::string joined(const auto& values) {
+    std::string s;
+    for (auto v : values) {
+        if (!s.empty()) s += ' ';
+        s += std::to_string(static_cast<int>(v));
+    }
+    return s;
+}
+
+std::string patternOf(const std::vector<std::vector<bool>>& rows) {
+    std::string s;
+    for (const auto& row : rows) {
+        for (bool m : row)
+            s += m ? '1' : '0';
+        s += '\n';
+    }
+    return s;
+}
+
+int run(const Options& o, std::ostream& out) {
+    std::shared_ptr<TStCustom2DBarcode> component;
+    double quiet = 0;
+    if (o.type == bcPDF417) {
+        auto pdf = std::make_shared<TStPDF417Barcode>();
+        double module = o.module, rowHeight = o.rowHeight > 0 ? o.rowHeight : 3 * o.module;
+        // Raster modules must be whole pixels, or modules of one width would come out unequal.
+        if (!o.output.isEmpty() && !o.output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+            !o.output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) {
+            module = std::max(1L, std::lround(module * o.dpi)) / static_cast<double>(o.dpi);
+            rowHeight = std::max(1L, std::lround(rowHeight * o.dpi)) / static_cast<double>(o.dpi);
+        }
+        if (module < 0.0075) fail(kExitError, "--module must be at least 0.0075 inch");
+        if (rowHeight < module) fail(kExitError, "--row-height must be at least the module width");
+        pdf->SetBarWidth(static_cast<float>(module));
+        pdf->SetBarHeight(static_cast<float>(rowHeight));
+        apply(
+            *pdf, [&] { pdf->SetNumColumns(o.columns); }, kExitError);
+        apply(
+            *pdf, [&] { pdf->SetNumRows(o.rows); }, kExitError);
+        apply(
+            *pdf, [&] { pdf->SetECCLevel(o.ecc); }, kExitError);
+        pdf->SetTruncated(o.truncated);
+        apply(
+            *pdf, [&] { pdf->SetCode(o.data); }, kExitInvalidData);
+        if (o.data.empty()) fail(kExitInvalidData, "cannot encode: the data is empty");
+        if (o.codewords) {
+            out << joined(pdf->SymbolCodewords()) << '\n';
+            return kExitOk;
+        }
+        if (o.pattern) {
+            apply(
+                *pdf, [&] { out << patternOf(pdf->ModuleRows()); }, kExitInvalidData);
+            return kExitOk;
+        }
+        quiet = kQuietModules * pdf->BarWidth();
+        component = pdf;
+    } else {
+        auto maxi = std::make_shared<TStMaxiCodeBarcode>();
+        const TStMaxiCodeMode mode = static_cast<TStMaxiCodeMode>(cmMode2 + (o.mode - 2));
+        apply(
+            *maxi, [&] { maxi->SetMode(mode); }, kExitInvalidData);
+        apply(
+            *maxi, [&] { maxi->SetCarrierPostalCode(o.postal); }, kExitInvalidData);
+        apply(
+            *maxi, [&] { maxi->SetCarrierCountryCode(o.country); }, kExitInvalidData);
+        apply(
+            *maxi, [&] { maxi->SetCarrierServiceClass(o.service); }, kExitInvalidData);
+        apply(
+            *maxi, [&] { maxi->SetCode(o.data); }, kExitInvalidData);
+        if (o.codewords) {
+            out << joined(maxi->SymbolCodewords()) << '\n';
+            return kExitOk;
+        }
+        if (o.pattern) {
+            out << patternOf(maxi->ModuleRows());
+            return kExitOk;
+        }
+        quiet = kQuietModules * TStMaxiCodeBarcode::kModuleWidth;
+        component = maxi;
+    }
+
+    OutputFormat format = OutputFormat::Png;
+    if (!OutputFormatOf(o.output, format)) fail(kExitError, "the output file must end in .png, .svg or .pdf");
+    // The drawn extent: MaxiCode's hexagons reach below its nominal height.
+    apply(
+        *component, [&] { component->PaintToRect(0, 0, 0, 0); }, kExitInvalidData);
+    double right = component->BarCodeWidth(), bottom = component->BarCodeHeight();
+    const T2DGeometry& g = component->Geometry();
+    for (const auto& r : g.rects) {
+        right = std::max<double>(right, r.x + r.width);
+        bottom = std::max<double>(bottom, r.y + r.height);
+    }
+    for (const auto& h : g.hexagons) {
+        right = std::max<double>(right, h.cx + g.hexagonWidth / 2);
+        bottom = std::max<double>(bottom, h.cy + g.hexagonHeight / 2);
+    }
+    SymbolDrawing drawing;
+    drawing.width = right + 2 * quiet;
+    drawing.height = bottom + 2 * quiet;
+    drawing.paint = [component, quiet](QPainter& painter) {
+        TQt2DSurface surface(painter, QBrush(Qt::black), QPen(Qt::black));
+        component->SetSurface(&surface);
+        component->PaintToRect(static_cast<float>(quiet), static_cast<float>(quiet),
+                               component->BarCodeWidth(), component->BarCodeHeight());
+        component->SetSurface(nullptr);
+    };
+    const QString problem = WriteSymbol(drawing, o.output, format, o.dpi);
+    if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
+    return kExitOk;
+}
+
+} // namespace
+
+const char* Barcode2DCommandHelp() {
+    return "PDF417 options (--type PDF417):\n"
+           "  --columns N         data columns, 1 to 30 (default 0: automatic)\n"
+           "  --rows N            rows, up to 90 (default 0: automatic)\n"
+           "  --ecc auto|0..8     error-correction level (default auto, by size)\n"
+           "  --truncated         the truncated form (no right row indicator, one-module stop)\n"
+           "  --module INCHES     module width, at least 0.0075 (default 0.0208)\n"
+           "  --row-height INCHES row height, at least the module (default three modules)\n"
+           "MaxiCode options (--type MAXICODE):\n"
+           "  --mode 2..6         mode (default 4); 2 and 3 carry the carrier data below, 2 for a\n"
+           "                      numeric postal code and 3 for any other (chosen by the code)\n"
+           "  --postal TEXT       postal code (default 000000000)\n"
+           "  --country N         country code, 0 to 999\n"
+           "  --service N         service class, 0 to 999\n"
+           "Both:\n"
+           "  --codewords         print the final codewords as decimal numbers separated by spaces\n"
+           "                      (PDF417: every row and column, descriptor first and error\n"
+           "                      correction last; MaxiCode: the 144 codewords)\n"
+           "  --pattern           print the modules, one line per row, 1 dark and 0 light\n"
+           "  -o, --output FILE   PNG, SVG or PDF with a quiet zone of 10 modules\n"
+           "  --dpi N             PNG resolution (default 300)\n"
+           "Data may use backslash escapes: \\nnn character code, \\\\ backslash; PDF417 \\Cnnn\n"
+           "codeword, \\Gnnnnnn GLI, \\Xhh; MaxiCode \\Cnn codeword, \\Ennnnnn ECI, \\EOT, \\FS \\GS \\RS.\n";
+}
+
+std::optional<int> RunBarcode2DCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
+    // Only the type decides whether this part handles the command.
+    std::optional<TStBarCodeType> type;
+    for (qsizetype i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == QLatin1String("--type")) type = symbologyFromMarkupName(args[i + 1].toStdString());
+    if (!type || (*type != bcPDF417 && *type != bcMaxiCode)) return std::nullopt;
+    if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
+        out << BarcodeCommandHelp() << '\n' << Barcode2DCommandHelp();
+        return kExitOk;
+    }
+    try {
+        return run(parse(args, *type), out);
+    } catch (const CommandError& e) {
+        err << "quillmark-batch: " << e.message << '\n';
+        return e.status;
+    } catch (const std::exception& e) {
+        err << "quillmark-batch: " << e.what() << '\n';
+        return kExitError;
+    }
+}
+
+} // namespace quill::cli
