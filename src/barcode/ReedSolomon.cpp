@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <type_traits>
 
 namespace quill::barcode {
 
@@ -189,12 +188,18 @@ static const std::vector<int>& generator(int k) {
 // shift register meets them (g[k-1] first), padded with zeros to 64 so that the register update is a
 // fixed-length loop the compiler turns into a few vector instructions.
 struct ShiftTable {
+    // The same rows packed into 64-bit words, byte j of a row at bits 8 (j mod 8) of word j / 8, so
+    // that a register of up to 31 codewords lives in four machine words and shifting it by one
+    // codeword never goes through memory (a byte-wise shift stalls on store forwarding).
+    std::array<std::array<std::uint64_t, 4>, 64> packed{};
     std::array<std::array<std::uint8_t, 64>, 64> product{};
     explicit ShiftTable(int k) {
         const std::vector<int>& g = generator(k);
         for (int f = 0; f < 64; ++f)
-            for (int j = 0; j < k; ++j)
+            for (int j = 0; j < k; ++j) {
                 product[f][j] = static_cast<std::uint8_t>(multiply(f, g[k - 1 - j]));
+                if (j < 32) packed[f][j / 8] |= std::uint64_t{product[f][j]} << (8 * (j % 8));
+            }
     }
 };
 
@@ -204,18 +209,26 @@ void checkCodewords(std::span<const std::uint8_t> data, std::span<std::uint8_t> 
     static const ShiftTable t10(10), t20(20), t28(28);
     std::optional<ShiftTable> other;
     const ShiftTable* table = k == 10 ? &t10 : k == 20 ? &t20 : k == 28 ? &t28 : &other.emplace(k);
-    std::array<std::uint8_t, 65> r{}; // r[0] is the highest power; r[k..] stay zero
-    auto run = [&](auto width) {
+    if (k < 32) {
+        std::uint64_t w0 = 0, w1 = 0, w2 = 0, w3 = 0; // codeword j of the register in byte j
         for (std::uint8_t d : data) {
-            const auto& row = table->product[(d & 63) ^ r[0]];
-            for (int j = 0; j < decltype(width)::value; ++j)
-                r[j] = static_cast<std::uint8_t>(r[j + 1] ^ row[j]);
+            const auto& row = table->packed[(d & 63) ^ (w0 & 0xff)];
+            w0 = ((w0 >> 8) | (w1 << 56)) ^ row[0];
+            w1 = ((w1 >> 8) | (w2 << 56)) ^ row[1];
+            w2 = ((w2 >> 8) | (w3 << 56)) ^ row[2];
+            w3 = (w3 >> 8) ^ row[3];
         }
-    };
-    if (k < 32)
-        run(std::integral_constant<int, 32>{});
-    else
-        run(std::integral_constant<int, 64>{});
+        const std::uint64_t words[4] = {w0, w1, w2, w3};
+        for (int j = 0; j < k && j < static_cast<int>(out.size()); ++j)
+            out[j] = static_cast<std::uint8_t>(words[j / 8] >> (8 * (j % 8)));
+        return;
+    }
+    std::array<std::uint8_t, 65> r{}; // r[0] is the highest power; r[k..] stay zero
+    for (std::uint8_t d : data) {
+        const auto& row = table->product[(d & 63) ^ r[0]];
+        for (int j = 0; j < 64; ++j)
+            r[j] = static_cast<std::uint8_t>(r[j + 1] ^ row[j]);
+    }
     std::copy_n(r.begin(), std::min<std::size_t>(out.size(), k), out.begin());
 }
 

@@ -184,6 +184,22 @@ TEST(MaxiCodeErrorCorrection, PrimaryAndBothSecondaryHalvesSatisfyTheCode) {
     }
 }
 
+TEST(MaxiCodeErrorCorrection, AnyCheckCountSatisfiesTheCode) {
+    // The register runs in machine words below 32 check codewords and byte-wise above.
+    std::vector<std::uint8_t> data;
+    for (int i = 0; i < 50; ++i)
+        data.push_back(static_cast<std::uint8_t>((i * 37 + 11) % 64));
+    for (int k : {1, 7, 10, 20, 28, 31, 32, 40, 62}) {
+        SCOPED_TRACE(k);
+        std::vector<std::uint8_t> seq = data;
+        const auto check = maxirs::checkCodewords(data, k);
+        ASSERT_EQ(check.size(), std::size_t(k));
+        seq.insert(seq.end(), check.begin(), check.end());
+        for (int s : maxirs::syndromes(seq, k))
+            EXPECT_EQ(s, 0);
+    }
+}
+
 TEST(MaxiCodeTables, ModuleMapUsesEveryBitOnce) {
     std::vector<int> uses(865, 0);
     int dark = 0;
