@@ -1,4 +1,5 @@
 #include "cli/Barcode2DCommand.h"
+#include "cli/CommandError.h"
 
 #include "barcode/Barcode2DPainter.h"
 #include "barcode/MaxiCodeBarcode.h"
@@ -20,15 +21,6 @@ namespace quill::cli {
 using namespace quill::barcode;
 
 namespace {
-
-struct CommandError {
-    int status;
-    std::string message;
-};
-
-[[noreturn]] void fail(int status, std::string message) {
-    throw CommandError{status, std::move(message)};
-}
 
 constexpr int kQuietModules = 10;
 

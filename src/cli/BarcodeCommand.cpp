@@ -1,4 +1,5 @@
 #include "cli/BarcodeCommand.h"
+#include "cli/CommandError.h"
 
 #include "barcode/Barcode1D.h"
 #include "cli/SymbolOutput.h"
@@ -16,16 +17,6 @@ namespace quill::cli {
 using namespace quill::barcode;
 
 namespace {
-
-// A refusal that ends the command with its status and one line of explanation.
-struct CommandError {
-    int status;
-    std::string message;
-};
-
-[[noreturn]] void fail(int status, std::string message) {
-    throw CommandError{status, std::move(message)};
-}
 
 struct BarcodeOptions {
     TStBarCodeType type = bcCode128;

@@ -1,4 +1,5 @@
 #include "cli/ProjectCommands.h"
+#include "cli/CommandError.h"
 
 #include "cli/BarcodeCommand.h"
 #include "cli/SymbolOutput.h"
@@ -23,15 +24,6 @@ namespace quill::cli {
 namespace {
 
 using project::TProjectDocument;
-
-struct CommandError {
-    int status;
-    std::string message;
-};
-
-[[noreturn]] void fail(int status, std::string message) {
-    throw CommandError{status, std::move(message)};
-}
 
 // More label cells than this are summed up instead of listed: a damaged page layout can ask for
 // millions.
