@@ -1,6 +1,5 @@
 #include "draw/DrawSurface.h"
 
-#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <cmath>
@@ -140,14 +139,9 @@ QTransform RotationAbout(double degrees, const QPointF& c) {
 }
 
 QFont MakeFont(const QString& family, double emPoints, std::uint8_t styleBits) {
-    QFont font;
-    const QStringList families = QFontDatabase::families();
-    if (!family.isEmpty() && families.contains(family, Qt::CaseInsensitive))
-        font.setFamily(family);
-    else if (!family.isEmpty())
-        font.setFamilies({family, QStringLiteral("sans-serif")});
-    else
-        font.setStyleHint(QFont::SansSerif);
+    // An unknown face falls back through the style hint (fontconfig maps Arial and Tahoma to their
+    // metric-compatible families); no font-database lookup on this path, which every text paint takes.
+    QFont font(family);
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(emPoints > 0 ? emPoints : 1.0);
     font.setBold(styleBits & 1);
