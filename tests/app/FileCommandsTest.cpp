@@ -2,6 +2,7 @@
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -105,4 +106,28 @@ TEST(FileCommands, RefusedAndFailedFilesKeepTheWork) {
     EXPECT_EQ(h.errors.size(), 2);
     EXPECT_TRUE(h.window.Project().IsProjectModified());
     EXPECT_EQ(h.window.CurrentFileName(), "Untitled");
+}
+
+TEST(FileCommands, OpensAProjectWithEveryDataBoundKind) {
+    Harness h;
+    const std::string data = "<DataProperty DataValue='QUILL-2026' DataExpression='' DataOrigin='0'/>";
+    ASSERT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
+        quill::draw::skBarcode, "<Barcode><Figure Left='-1.1' Top='-0.6' Right='0.9' Bottom='0.1'/>" + data +
+                                    "<BarcodeProperty BarType='CODE128'/></Barcode>"));
+    ASSERT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
+        quill::draw::skText, "<Text><Figure Left='-1.1' Top='0.2' Right='0.2' Bottom='0.6' BrushColor='0'/>" + data +
+                                 "</Text>"));
+    ASSERT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
+        quill::draw::skPicture, "<Picture><Figure Left='0.35' Top='0.2' Right='1.1' Bottom='0.65'/></Picture>"));
+    const QString path = h.dir.filePath("objects.qvx");
+    ASSERT_TRUE(h.window.SaveProjectFile(path));
+    h.window.New();
+    ASSERT_TRUE(h.window.OpenProjectFile(path));
+    ASSERT_EQ(h.window.Canvas()->ShapeCount(), 3);
+    EXPECT_EQ(h.window.Canvas()->ShapeAt(0)->Kind, quill::draw::skBarcode);
+    EXPECT_EQ(h.window.Canvas()->ShapeAt(1)->Kind, quill::draw::skText);
+    EXPECT_EQ(h.window.Canvas()->ShapeAt(2)->Kind, quill::draw::skPicture);
+    // A picture of the window for a person to look at.
+    QDir().mkpath(QUILL_TEST_OUTPUT);
+    h.window.grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/window-with-objects.png"));
 }
