@@ -52,6 +52,7 @@ struct GRef {
     explicit GRef(gpointer obj) : p(obj) {}
     GRef(const GRef&) = delete;
     GRef& operator=(const GRef&) = delete;
+    GRef(GRef&& other) noexcept : p(std::exchange(other.p, nullptr)) {}
     ~GRef() {
         if (p) g_object_unref(p);
     }
@@ -251,52 +252,70 @@ bool TStgStorage::IsStorageElement(const QString& name) const {
     return child.p && GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
 }
 
+namespace {
+
+enum class ElementKind { Storage, Stream };
+
+[[noreturn]] void failWrongKind(const QString& described, ElementKind wanted) {
+    fail(wanted == ElementKind::Storage ? QStringLiteral("The element %1 is a stream, not a storage.").arg(described)
+                                        : QStringLiteral("The element %1 is a storage, not a stream.").arg(described));
+}
+
+// The element `name` of a file being built: found, or created (replacing an element of that name
+// when the mode allows it), with the refusals of both ways.
+MemNode* builtElement(TStgStorageData& parent, const QString& name, const QString& described, unsigned mode,
+                      bool create, ElementKind kind) {
+    MemNode* existing = parent.node->find(name);
+    if (!create) {
+        if (!existing) fail(QStringLiteral("The compound file has no element %1.").arg(described));
+        if (existing->isStorage != (kind == ElementKind::Storage)) failWrongKind(described, kind);
+        if ((mode & stgReadWrite) && !parent.writable)
+            fail(QStringLiteral("The storage %1 was opened for reading only.").arg(described));
+        return existing;
+    }
+    if (!parent.writable) fail(QStringLiteral("The storage %1 was opened for reading only.").arg(described));
+    if (existing) {
+        if (!(mode & stgCreate)) fail(QStringLiteral("The element %1 already exists.").arg(described));
+        if (parent.open.count(name.toCaseFolded()))
+            fail(QStringLiteral("The element %1 is already open.").arg(described));
+        parent.node->remove(existing);
+    }
+    auto node = std::make_unique<MemNode>();
+    node->name = name;
+    node->isStorage = kind == ElementKind::Storage;
+    parent.node->children.push_back(std::move(node));
+    return parent.node->children.back().get();
+}
+
+// The child `name` of a file read from disk, as a new reference, and its name as stored.
+GRef readElement(const TStgStorageData& parent, const QString& name, const QString& described, unsigned mode,
+                 bool create, ElementKind kind, QString& actual) {
+    if (create || (mode & stgReadWrite))
+        fail(QStringLiteral("The file %1 was opened for reading only.").arg(quoted(parent.readFile->path)));
+    const int i = findReadChild(parent.infile, name, &actual);
+    if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(described));
+    GRef child(gsf_infile_child_by_index(parent.infile, i));
+    if (!child.p)
+        fail(QStringLiteral("The element %1 of the file %2 is damaged.").arg(described, quoted(parent.readFile->path)));
+    const bool isStorage = GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
+    if (isStorage != (kind == ElementKind::Storage)) failWrongKind(described, kind);
+    return child;
+}
+
+} // namespace
+
 std::shared_ptr<TStgStorage> TStgStorage::ChildStorage(const QString& name, unsigned mode, bool create) {
     RequireHandle();
     auto data = std::make_unique<TStgStorageData>();
-    data->name = name;
+    const QString described = Describe(name);
     if (m_data->node) {
-        MemNode* existing = m_data->node->find(name);
-        if (create) {
-            if (!m_data->writable)
-                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
-            if (existing) {
-                if (!(mode & stgCreate))
-                    fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
-                if (m_data->open.count(name.toCaseFolded()))
-                    fail(QStringLiteral("The element %1 is already open.").arg(Describe(name)));
-                m_data->node->remove(existing);
-            }
-            auto node = std::make_unique<MemNode>();
-            node->name = name;
-            node->isStorage = true;
-            existing = node.get();
-            m_data->node->children.push_back(std::move(node));
-        } else {
-            if (!existing) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-            if (!existing->isStorage)
-                fail(QStringLiteral("The element %1 is a stream, not a storage.").arg(Describe(name)));
-            if ((mode & stgReadWrite) && !m_data->writable)
-                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
-        }
-        data->name = existing->name;
+        MemNode* node = builtElement(*m_data, name, described, mode, create, ElementKind::Storage);
+        data->name = node->name;
         data->writeFile = m_data->writeFile;
-        data->node = existing;
+        data->node = node;
         data->writable = create || (mode & stgReadWrite);
     } else {
-        if (create || (mode & stgReadWrite))
-            fail(QStringLiteral("The file %1 was opened for reading only.")
-                     .arg(quoted(m_data->readFile->path)));
-        QString actual;
-        const int i = findReadChild(m_data->infile, name, &actual);
-        if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-        GRef child(gsf_infile_child_by_index(m_data->infile, i));
-        if (!child.p)
-            fail(QStringLiteral("The element %1 of the file %2 is damaged.")
-                     .arg(Describe(name), quoted(m_data->readFile->path)));
-        if (!GSF_IS_INFILE(child.p) || gsf_infile_num_children(GSF_INFILE(child.p)) < 0)
-            fail(QStringLiteral("The element %1 is a stream, not a storage.").arg(Describe(name)));
-        data->name = actual;
+        GRef child = readElement(*m_data, name, described, mode, create, ElementKind::Storage, data->name);
         data->readFile = m_data->readFile;
         data->infile = GSF_INFILE(child.release());
     }
@@ -312,55 +331,22 @@ std::shared_ptr<TStgStorage> TStgStorage::ChildStorage(const QString& name, unsi
 std::unique_ptr<TStgStream> TStgStorage::ChildStream(const QString& name, unsigned mode, bool create) {
     RequireHandle();
     auto data = std::make_unique<TStgStreamData>();
-    data->name = name;
+    const QString described = Describe(name);
     if (m_data->node) {
-        MemNode* existing = m_data->node->find(name);
-        if (create) {
-            if (!m_data->writable)
-                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
-            if (existing) {
-                if (!(mode & stgCreate))
-                    fail(QStringLiteral("The element %1 already exists.").arg(Describe(name)));
-                if (m_data->open.count(name.toCaseFolded()))
-                    fail(QStringLiteral("The element %1 is already open.").arg(Describe(name)));
-                m_data->node->remove(existing);
-            }
-            auto node = std::make_unique<MemNode>();
-            node->name = name;
-            existing = node.get();
-            m_data->node->children.push_back(std::move(node));
-        } else {
-            if (!existing) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-            if (existing->isStorage)
-                fail(QStringLiteral("The element %1 is a storage, not a stream.").arg(Describe(name)));
-            if ((mode & stgReadWrite) && !m_data->writable)
-                fail(QStringLiteral("The storage %1 was opened for reading only.").arg(Describe(name)));
-        }
-        data->name = existing->name;
+        MemNode* node = builtElement(*m_data, name, described, mode, create, ElementKind::Stream);
+        data->name = node->name;
         data->writeFile = m_data->writeFile;
-        data->node = existing;
+        data->node = node;
         data->writable = create || (mode & stgReadWrite);
     } else {
-        if (create || (mode & stgReadWrite))
-            fail(QStringLiteral("The file %1 was opened for reading only.")
-                     .arg(quoted(m_data->readFile->path)));
-        QString actual;
-        const int i = findReadChild(m_data->infile, name, &actual);
-        if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(Describe(name)));
-        GRef child(gsf_infile_child_by_index(m_data->infile, i));
-        if (!child.p)
-            fail(QStringLiteral("The element %1 of the file %2 is damaged.")
-                     .arg(Describe(name), quoted(m_data->readFile->path)));
-        if (GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0)
-            fail(QStringLiteral("The element %1 is a storage, not a stream.").arg(Describe(name)));
+        GRef child = readElement(*m_data, name, described, mode, create, ElementKind::Stream, data->name);
         // Every byte of a stream lies in its own sector of the file, so a stream longer than
         // the file is a damaged directory entry (or a loop in the sector chain).
         const gsf_off_t size = gsf_input_size(GSF_INPUT(child.p));
         if (size < 0 || size > m_data->readFile->size)
             fail(QStringLiteral("The element %1 of the file %2 is damaged: it claims %3 bytes.")
-                     .arg(Describe(name), quoted(m_data->readFile->path))
+                     .arg(described, quoted(m_data->readFile->path))
                      .arg(static_cast<qint64>(size)));
-        data->name = actual;
         data->readFile = m_data->readFile;
         data->input = GSF_INPUT(child.release());
     }
