@@ -48,12 +48,13 @@ void ourPdf417(benchmark::State& state, const std::string& a, const std::string&
     state.SetItemsProcessed(state.iterations());
 }
 
-void zintPdf417(benchmark::State& state, const std::string& a, const std::string& b) {
+// The peer: a fresh zint symbol per encode, as our components rebuild theirs from the code.
+void zintSymbol(benchmark::State& state, int symbology, int option1, const std::string& a, const std::string& b) {
     bool flip = false;
     for (auto _ : state) {
         zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = BARCODE_PDF417;
-        symbol->option_1 = 5;
+        symbol->symbology = symbology;
+        symbol->option_1 = option1;
         const std::string& data = flip ? a : b;
         const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
                                        static_cast<int>(data.size()));
@@ -63,6 +64,10 @@ void zintPdf417(benchmark::State& state, const std::string& a, const std::string
         flip = !flip;
     }
     state.SetItemsProcessed(state.iterations());
+}
+
+void zintPdf417(benchmark::State& state, const std::string& a, const std::string& b) {
+    zintSymbol(state, BARCODE_PDF417, 5, a, b);
 }
 
 void ourMaxiCode(benchmark::State& state, const std::string& a, const std::string& b) {
@@ -78,20 +83,7 @@ void ourMaxiCode(benchmark::State& state, const std::string& a, const std::strin
 }
 
 void zintMaxiCode(benchmark::State& state, const std::string& a, const std::string& b) {
-    bool flip = false;
-    for (auto _ : state) {
-        zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = BARCODE_MAXICODE;
-        symbol->option_1 = 4;
-        const std::string& data = flip ? a : b;
-        const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                       static_cast<int>(data.size()));
-        if (rc >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
-        benchmark::DoNotOptimize(symbol->encoded_data);
-        ZBarcode_Delete(symbol);
-        flip = !flip;
-    }
-    state.SetItemsProcessed(state.iterations());
+    zintSymbol(state, BARCODE_MAXICODE, 4, a, b);
 }
 
 const std::string kBytes100a = randomBytes(100, 1), kBytes100b = randomBytes(100, 2);
