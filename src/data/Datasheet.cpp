@@ -11,18 +11,9 @@ namespace quill::data {
 
 namespace {
 
-std::string_view trimBlanks(std::string_view s) {
-    // The blanks of the original trim: every control character and the space.
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 // Column names compare with blanks trimmed and ASCII letters upper-cased; other letters as they are.
 std::string nameKey(std::string_view name) {
-    std::string key(trimBlanks(name));
+    std::string key(markup::TrimBlanks(name));
     for (char& ch : key)
         if (ch >= 'a' && ch <= 'z')
             ch = static_cast<char>(ch - 'a' + 'A');
@@ -31,7 +22,7 @@ std::string nameKey(std::string_view name) {
 
 // The integer of a TAG-QTY cell; false when the cell is not one.
 bool quantityOf(std::string_view cell, long long& out) {
-    std::string_view s = trimBlanks(cell);
+    std::string_view s = markup::TrimBlanks(cell);
     bool negative = false;
     if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
         negative = s.front() == '-';
@@ -202,7 +193,7 @@ int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QStrin
         return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
-        if (barcode::IsValidBarcodeText(symbology, trimBlanks(column[static_cast<std::size_t>(r)])) ==
+        if (barcode::IsValidBarcodeText(symbology, markup::TrimBlanks(column[static_cast<std::size_t>(r)])) ==
             barcode::vrBadCharacter)
             return r;
     return -1;
@@ -214,7 +205,7 @@ int TDatasheet::FirstMissingFile(const QString& columnName) const {
         return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r) {
-        const std::string_view path = trimBlanks(column[static_cast<std::size_t>(r)]);
+        const std::string_view path = markup::TrimBlanks(column[static_cast<std::size_t>(r)]);
         if (path.empty() || !QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).isFile())
             return r;
     }
@@ -259,7 +250,7 @@ void TDatasheet::DeleteAllRows() {
 }
 
 QString TDatasheet::AddColumn(const QString& name) {
-    const QString trimmed = QString::fromStdString(std::string(trimBlanks(name.toStdString())));
+    const QString trimmed = QString::fromStdString(std::string(markup::TrimBlanks(name.toStdString())));
     if (trimmed.isEmpty() || FindColumn(trimmed) >= 0)
         return tr(messages::kBadNewColumnName);
     m_grid.Resize(ColCount() + 1, RowCount());
@@ -271,8 +262,8 @@ QString TDatasheet::AddColumn(const QString& name) {
 QString TDatasheet::RenameColumn(int col, const QString& name) {
     if (!validCol(col))
         return {};
-    const std::string answer(trimBlanks(name.toStdString()));
-    const std::string header(trimBlanks(m_grid.Cells[static_cast<std::size_t>(col)][0]));
+    const std::string answer(markup::TrimBlanks(name.toStdString()));
+    const std::string header(markup::TrimBlanks(m_grid.Cells[static_cast<std::size_t>(col)][0]));
     if (answer == header || answer.empty())
         return {};
     // The column itself counts too: a change of letter case only is refused like any existing name.

@@ -32,14 +32,6 @@ std::vector<std::string_view> splitLines(std::string_view text) {
     return lines;
 }
 
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
-}
-
 QClipboard* clipboard() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
                                                                         : nullptr;
@@ -86,7 +78,7 @@ void TBaseCanvas::CutSelection() {
 
 bool TBaseCanvas::PasteText(const std::string& text) {
     const std::vector<std::string_view> lines = splitLines(text);
-    if (lines.size() <= 1 || trimmed(lines.front()) != kShapeClipboardTag) return false;
+    if (lines.size() <= 1 || markup::TrimBlanks(lines.front()) != kShapeClipboardTag) return false;
     std::string rest;
     for (std::size_t i = 1; i < lines.size(); ++i) {
         rest += lines[i];

@@ -241,11 +241,7 @@ void TxPicture::ReadMarkup() {
     if (const TXMLNode* p = Markup ? Markup->FindChild("PictureProperty") : nullptr) {
         if (const std::string* v = p->FindAttribute("Transparent"))
             Transparent = markup::TextToBool(*v);
-        std::string_view hex = p->Text();
-        while (!hex.empty() && static_cast<unsigned char>(hex.front()) <= ' ')
-            hex.remove_prefix(1);
-        while (!hex.empty() && static_cast<unsigned char>(hex.back()) <= ' ')
-            hex.remove_suffix(1);
+        const std::string_view hex = markup::TrimBlanks(p->Text());
         if (!hex.empty()) {
             const std::string bytes = markup::HexToBytes(hex);
             SetPictureData(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));

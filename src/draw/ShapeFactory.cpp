@@ -1,4 +1,5 @@
 #include "draw/BarcodeShape.h"
+#include "markup/StoredText.h"
 
 namespace quill::draw {
 
@@ -18,10 +19,7 @@ constexpr ElementKind kElementKinds[] = {
 } // namespace
 
 int KindFromElementName(std::string_view name) {
-    while (!name.empty() && static_cast<unsigned char>(name.front()) <= ' ')
-        name.remove_prefix(1);
-    while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ')
-        name.remove_suffix(1);
+    name = markup::TrimBlanks(name);
     for (const auto& e : kElementKinds)
         if (e.name == name)
             return e.kind;

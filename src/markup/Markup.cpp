@@ -1,5 +1,7 @@
 #include "markup/Markup.h"
 
+#include "markup/StoredText.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -8,17 +10,6 @@ namespace quill::markup {
 namespace {
 
 const std::string kEmpty;
-
-bool isBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
-
-std::string_view trimmed(std::string_view s) {
-    std::size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
-}
 
 // Children are destroyed through a work list instead of recursive destructors, so a tree of
 // any depth can be freed without exhausting the stack.
@@ -184,7 +175,7 @@ bool readAttributes(std::string_view s, TXMLNode& node, std::size_t errPos, Pars
             err = {"Expected closing ", std::string(1, delim) + " when parsing attributes", errPos};
             return false;
         }
-        node.SetAttribute(trimmed(s.substr(0, eq)), std::string(s.substr(eq + 2, close - eq - 2)));
+        node.SetAttribute(TrimBlanks(s.substr(0, eq)), std::string(s.substr(eq + 2, close - eq - 2)));
         s.remove_prefix(close + 1);
     }
     return true;
@@ -214,7 +205,7 @@ void TXMLParser::Parse(std::string_view text) {
             std::string_view decl = text.substr(lt, end - lt);
             decl = decl.size() >= 6 ? decl.substr(6) : std::string_view();
             pos = end + 2;
-            readAttributes(trimmed(decl), *m_declaration, lt, err);
+            readAttributes(TrimBlanks(decl), *m_declaration, lt, err);
         }
     }
 
@@ -243,11 +234,11 @@ void TXMLParser::Parse(std::string_view text) {
         bool empty = false;
         if (!tag.empty() && tag.back() == '/') {
             empty = true;
-            tag = trimmed(tag.substr(0, tag.size() - 1));
+            tag = TrimBlanks(tag.substr(0, tag.size() - 1));
         }
         const auto space = tag.find(' ');
         std::string_view name = tag.substr(0, space);
-        std::string_view attrs = space == std::string_view::npos ? std::string_view() : trimmed(tag.substr(space));
+        std::string_view attrs = space == std::string_view::npos ? std::string_view() : TrimBlanks(tag.substr(space));
 
         TXMLNode* node;
         if (open) {
@@ -276,10 +267,10 @@ void TXMLParser::Parse(std::string_view text) {
                 fail("Expected ]]> when parsing CDATA section", next);
                 break;
             }
-            node->SetText(std::string(trimmed(text.substr(next + 9, cend - next - 9))));
+            node->SetText(std::string(TrimBlanks(text.substr(next + 9, cend - next - 9))));
             pos = cend + 3;
         } else {
-            node->SetText(std::string(trimmed(text.substr(pos, next - pos))));
+            node->SetText(std::string(TrimBlanks(text.substr(pos, next - pos))));
             pos = next;
         }
         open = node;

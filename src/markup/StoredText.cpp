@@ -81,6 +81,14 @@ int hexDigit(char c) {
 
 } // namespace
 
+std::string_view TrimBlanks(std::string_view s) {
+    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
+        s.remove_prefix(1);
+    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
+        s.remove_suffix(1);
+    return s;
+}
+
 std::string ToStoredText(const QString& text) {
     std::string out;
     out.reserve(static_cast<std::size_t>(text.size()));

@@ -18,6 +18,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// Surrounding blanks as stored texts count them: the space and every control character.
+std::string_view TrimBlanks(std::string_view text);
+
 // Windows-1252, the code page stored texts come from. Characters outside it become '?'.
 std::string ToStoredText(const QString& text);
 QString FromStoredText(std::string_view bytes);

@@ -24,13 +24,7 @@ std::string attributeText(std::string_view value) {
     return out;
 }
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(markup::TrimBlanks(s)); }
 
 std::string num(long long value) { return std::to_string(value); }
 std::string len(float value) { return FormatTwoDecimals(value); }

@@ -12,13 +12,7 @@ namespace quill::page {
 
 namespace {
 
-std::string trimmed(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return std::string(s);
-}
+std::string trimmed(std::string_view s) { return std::string(markup::TrimBlanks(s)); }
 
 bool sameName(std::string_view a, std::string_view b) {
     if (a.size() != b.size())
