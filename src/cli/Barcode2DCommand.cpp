@@ -48,15 +48,6 @@ struct Options {
     bool codewords = false;
 };
 
-int parseInt(const QString& option, const QString& value, int lo, int hi) {
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok || v < lo || v > hi)
-        fail(kExitError, option.toStdString() + " takes a whole number from " + std::to_string(lo) + " to " +
-                             std::to_string(hi) + ", not '" + value.toStdString() + "'");
-    return v;
-}
-
 double parseInches(const QString& option, const QString& value) {
     bool ok = false;
     const double v = value.toDouble(&ok);
@@ -88,16 +79,16 @@ Options parse(const QStringList& args, TStBarCodeType type) {
             o.haveData = true;
         } else if (a == QLatin1String("--columns")) {
             only(a, true);
-            o.columns = parseInt(a, value(), 0, 30);
+            o.columns = parseWholeNumber(a, value(), 0, 30);
         } else if (a == QLatin1String("--rows")) {
             only(a, true);
-            o.rows = parseInt(a, value(), 0, 90);
+            o.rows = parseWholeNumber(a, value(), 0, 90);
         } else if (a == QLatin1String("--ecc")) {
             only(a, true);
             const QString v = value();
             o.ecc = v.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0
                         ? ecAuto
-                        : static_cast<TStPDF417ECCLevels>(ecLevel0 + parseInt(a, v, 0, 8));
+                        : static_cast<TStPDF417ECCLevels>(ecLevel0 + parseWholeNumber(a, v, 0, 8));
         } else if (a == QLatin1String("--truncated")) {
             only(a, true);
             o.truncated = true;
@@ -109,21 +100,21 @@ Options parse(const QStringList& args, TStBarCodeType type) {
             o.rowHeight = parseInches(a, value());
         } else if (a == QLatin1String("--mode")) {
             only(a, false);
-            o.mode = parseInt(a, value(), 2, 6);
+            o.mode = parseWholeNumber(a, value(), 2, 6);
         } else if (a == QLatin1String("--postal")) {
             only(a, false);
             o.postal = markup::ToStoredText(value());
             o.carrierGiven = true;
         } else if (a == QLatin1String("--country")) {
             only(a, false);
-            o.country = parseInt(a, value(), 0, 999);
+            o.country = parseWholeNumber(a, value(), 0, 999);
             o.carrierGiven = true;
         } else if (a == QLatin1String("--service")) {
             only(a, false);
-            o.service = parseInt(a, value(), 0, 999);
+            o.service = parseWholeNumber(a, value(), 0, 999);
             o.carrierGiven = true;
         } else if (a == QLatin1String("--dpi")) {
-            o.dpi = parseInt(a, value(), 10, 4800);
+            o.dpi = parseWholeNumber(a, value(), 10, 4800);
         } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
             o.output = value();
         } else if (a == QLatin1String("--pattern")) {

@@ -184,15 +184,6 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     kv("datasheet rows", std::to_string(std::max(0, sheet.DataRowCount())));
 }
 
-int parseWholeNumber(const QString& option, const QString& value, int low, int high) {
-    bool ok = false;
-    const int v = value.toInt(&ok);
-    if (!ok || v < low || v > high)
-        fail(kExitError, option.toStdString() + " takes a whole number from " + std::to_string(low) + " to " +
-                             std::to_string(high) + ", not '" + value.toStdString() + "'");
-    return v;
-}
-
 // The label at actual size: the shapes as the print job draws them (clipped to the label),
 // the outline of the label figure and its hole on top.
 SymbolDrawing labelDrawing(draw::TBaseCanvas& canvas) {
