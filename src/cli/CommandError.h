@@ -1,5 +1,6 @@
 #pragma once
-// A refusal that ends a batch command with its exit status and one line of explanation.
+// A refusal that ends a batch command with its exit status and one line of explanation, and the
+// option reader that raises it.
 
 #include <QString>
 #include <string>

@@ -188,7 +188,7 @@ void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path)
     RotateOutline(path, angle);
 }
 
-void TRectangle::PaintOutline(QPainter& device) {
+void TRectangle::Paint(QPainter& device) {
     {
         TDrawSurface s(device);
         BeginShapePaint(s);
@@ -205,8 +205,6 @@ void TRectangle::PaintOutline(QPainter& device) {
     if ((Selected || Focused) && !(Canvas && Canvas->Printing))
         DrawHandles(device);
 }
-
-void TRectangle::Paint(QPainter& device) { PaintOutline(device); }
 
 void TRectangle::DrawHandles(QPainter& device) {
     TDrawSurface s(device);
@@ -387,8 +385,6 @@ void TSquarePolygon::BuildOutline(const QRectF& rect, int angle, QPainterPath& p
     RotateOutline(path, angle);
 }
 
-void TSquarePolygon::Paint(QPainter& device) { PaintOutline(device); }
-
 void TSquarePolygon::WriteMarkup() {
     TRectangle::WriteMarkup();
     Markup->SetName("SuqarePolygon");
@@ -410,10 +406,6 @@ void TSquarePolygon::ReadMarkup() {
             Segments = n;
     }
     readFloatAttr(a, "Ratio", Ratio);
-}
-
-void TSquarePolygon::DrawDragOutline(const QRectF& rect, int angle, QPainter& device) {
-    TRectangle::DrawDragOutline(rect, angle, device);
 }
 
 void TSquarePolygon::SetSegments(int n) {

@@ -58,8 +58,6 @@ protected:
     void AfterConstruction() override { Kind = skRectangle; }
     // Rotates a freshly built path by `angle` about the centre of Bounds.
     void RotateOutline(QPainterPath& path, int angle) const;
-    // Fills and strokes Outline (rebuilt unrotated) inside the painting contract.
-    void PaintOutline(QPainter& device);
     template <class T>
     friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
@@ -84,11 +82,9 @@ public:
     int Segments = 5;  // outer points, 3 or more
     float Ratio = 0.5; // inner radius over outer radius, in (0, 1]
 
-    void Paint(QPainter& device) override;
     void BuildOutline(const QRectF& rect, int angle, QPainterPath& path) override;
     void WriteMarkup() override;
     void ReadMarkup() override;
-    void DrawDragOutline(const QRectF& rect, int angle, QPainter& device) override;
 
     void SetSegments(int n);
     void SetRatio(float ratio);

@@ -185,14 +185,14 @@ TDrawSurface::TDrawSurface(QPainter& painter)
       m_dpiX(painter.device() ? painter.device()->logicalDpiX() : 96),
       m_dpiY(painter.device() ? painter.device()->logicalDpiY() : 96) {
     m_painter.save();
-    m_saved.push_back(m_painter.transform()); // the device's own base transform, kept outermost
+    m_base = m_painter.transform();
     apply();
 }
 
 TDrawSurface::~TDrawSurface() { m_painter.restore(); }
 
 void TDrawSurface::apply() {
-    m_painter.setTransform(m_world * QTransform::fromScale(m_dpiX, m_dpiY) * m_saved.front());
+    m_painter.setTransform(m_world * QTransform::fromScale(m_dpiX, m_dpiY) * m_base);
 }
 
 void TDrawSurface::SetWorldTransform(const QTransform& world) {
@@ -214,7 +214,7 @@ void TDrawSurface::BeginContainer() {
 }
 
 void TDrawSurface::EndContainer() {
-    if (m_saved.size() <= 1)
+    if (m_saved.empty())
         return;
     m_world = m_saved.back();
     m_saved.pop_back();

@@ -139,8 +139,9 @@ private:
     QPainter& m_painter;
     double m_dpiX;
     double m_dpiY;
+    QTransform m_base; // the painter's own transform when the surface was made
     QTransform m_world;
-    std::vector<QTransform> m_saved;
+    std::vector<QTransform> m_saved; // world transforms of open containers
 };
 
 // An image made transparent where it has `key`'s colour (alpha ignored in the comparison).
