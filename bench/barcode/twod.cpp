@@ -49,7 +49,8 @@ void ourPdf417(benchmark::State& state, const std::string& a, const std::string&
 }
 
 // The peer: a fresh zint symbol per encode, as our components rebuild theirs from the code.
-void zintSymbol(benchmark::State& state, int symbology, int option1, const std::string& a, const std::string& b) {
+void zintSymbol(benchmark::State& state, int symbology, int option1, const std::string& a,
+                const std::string& b) {
     bool flip = false;
     for (auto _ : state) {
         zint_symbol* symbol = ZBarcode_Create();

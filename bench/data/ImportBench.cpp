@@ -24,8 +24,7 @@ std::string g_path;
 // Serial, article, description, quantity, price: typical label data, about 50 bytes a row.
 void writeCsv(const std::string& path) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        std::abort();
+    if (!out) std::abort();
     std::fputs("Serial,Article,Description,TAG-QTY,Price\r\n", out);
     for (int r = 1; r <= kRows; ++r)
         std::fprintf(out, "SN%08d,%013d,Widget type %d,%d,%d.%02d\r\n", r, 400000000 + r * 7, r % 977, r % 3,

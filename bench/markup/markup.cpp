@@ -20,7 +20,8 @@ const std::string& sampleText() {
             t += "      <P" + std::to_string(i) + " X='-1.5' Y='-1' Typ='1'/>\r\n";
         t += "    </OutsideFigurePnts>\r\n  </Frame>\r\n  <Shapes>\r\n";
         for (int i = 0; i < 50; ++i)
-            t += "    <Rectangle>\r\n      <Figure Left='-1.25' Top='-0.5' Right='0.75' Bottom='0.5' Angle='0' "
+            t += "    <Rectangle>\r\n      <Figure Left='-1.25' Top='-0.5' Right='0.75' Bottom='0.5' "
+                 "Angle='0' "
                  "LineWidth='0.0104000000283122' PenColor='0' BrushColor='16777215' PenAlpha='255' "
                  "BrushAlpha='255' BrushMode='0' PenMode='0'/>\r\n      <AdditionalProperty "
                  "CornerRoundRatio='0.25'/>\r\n    </Rectangle>\r\n";

@@ -5,13 +5,13 @@
 #include "draw/ui/CanvasWidget.h"
 
 #include <QAction>
-#include <QCloseEvent>
-#include <QFileDialog>
-#include <QMenuBar>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QCloseEvent>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
@@ -146,20 +146,24 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     ShowError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
     m_project->Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
     AskSaveChanges = [this] {
-        const auto answer =
-            QMessageBox::question(this, windowTitle(), QStringLiteral("Current file has been modified, save it? "),
-                                  QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
-        return answer == QMessageBox::Yes ? TSaveAnswer::Yes
-                                          : answer == QMessageBox::No ? TSaveAnswer::No : TSaveAnswer::Cancel;
+        const auto answer = QMessageBox::question(
+            this, windowTitle(), QStringLiteral("Current file has been modified, save it? "),
+            QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+        return answer == QMessageBox::Yes  ? TSaveAnswer::Yes
+               : answer == QMessageBox::No ? TSaveAnswer::No
+                                           : TSaveAnswer::Cancel;
     };
     const QString filter = QStringLiteral("Quillmark File (*.qvx);;All Files (*.*)");
-    AskOpenFileName = [this, filter] { return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), {}, filter); };
+    AskOpenFileName = [this, filter] {
+        return QFileDialog::getOpenFileName(this, QStringLiteral("Open"), {}, filter);
+    };
     AskSaveFileName = [this, filter] {
         QFileDialog dialog(this, QStringLiteral("Save As"), {}, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(QStringLiteral("qvx"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
-                                                                                      : QString();
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().front()
+                   : QString();
     };
 
     buildFileMenu();
@@ -367,22 +371,22 @@ void TFirstWindow::refreshTitle() {
 }
 
 bool TFirstWindow::confirmDiscardOrSave() {
-    if (!m_project->IsProjectModified())
-        return true;
+    if (!m_project->IsProjectModified()) return true;
     switch (AskSaveChanges()) {
-    case TSaveAnswer::Cancel: return false;
-    case TSaveAnswer::No: return true;
-    case TSaveAnswer::Yes: break;
+    case TSaveAnswer::Cancel:
+        return false;
+    case TSaveAnswer::No:
+        return true;
+    case TSaveAnswer::Yes:
+        break;
     }
     QString path = m_fileNamed ? m_fileName : AskSaveFileName();
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) return false;
     return SaveProjectFile(path);
 }
 
 void TFirstWindow::New() {
-    if (!confirmDiscardOrSave())
-        return;
+    if (!confirmDiscardOrSave()) return;
     m_project->NewProject();
     m_fileName = QStringLiteral("Untitled");
     m_fileNamed = false;
@@ -392,19 +396,16 @@ void TFirstWindow::New() {
 }
 
 void TFirstWindow::Open() {
-    if (!confirmDiscardOrSave())
-        return;
+    if (!confirmDiscardOrSave()) return;
     const QString path = AskOpenFileName();
-    if (path.isEmpty())
-        return;
+    if (path.isEmpty()) return;
     OpenProjectFile(path);
     m_view->setFocus();
 }
 
 bool TFirstWindow::OpenProjectFile(const QString& path) {
     try {
-        if (!m_project->OpenProject(path))
-            return false; // the refusal was shown
+        if (!m_project->OpenProject(path)) return false; // the refusal was shown
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
         return false;
@@ -434,16 +435,14 @@ bool TFirstWindow::SaveProjectFile(const QString& path) {
 void TFirstWindow::Save() {
     if (m_project->IsProjectModified()) {
         const QString path = m_fileNamed ? m_fileName : AskSaveFileName();
-        if (!path.isEmpty())
-            SaveProjectFile(path);
+        if (!path.isEmpty()) SaveProjectFile(path);
     }
     m_view->setFocus();
 }
 
 void TFirstWindow::SaveAs() {
     const QString path = AskSaveFileName();
-    if (!path.isEmpty())
-        SaveProjectFile(path);
+    if (!path.isEmpty()) SaveProjectFile(path);
 }
 
 void TFirstWindow::closeEvent(QCloseEvent* event) {

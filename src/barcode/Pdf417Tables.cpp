@@ -2,6 +2,8 @@
 
 namespace quill::barcode::pdf417 {
 
+// clang-format off
+
 // ISO/IEC 15438 codeword table, one row per cluster, indexed by codeword value. The structural
 // checks in the tests (8 elements of 1..6 modules summing to 17, the cluster number formula, no
 // pattern twice) and the decoder round trips guard the transcription.
@@ -292,5 +294,7 @@ const std::array<std::array<std::uint32_t, 929>, 3> kClusters = {{
         0x10396, 0x107b6, 0x187d4, 0x187d2, 0x10794, 0x10fb4, 0x10792, 0x10fb2, 0x1c7ea,
     }},
 }};
+
+// clang-format on
 
 } // namespace quill::barcode::pdf417

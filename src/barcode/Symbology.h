@@ -29,7 +29,7 @@ struct SymbologyInfo {
     std::string_view markupName;  // "BarType" value in shape markup
     std::string_view displayName; // shown in menus and lists
     bool linear;
-    bool supportsAddOn;           // 2- and 5-digit supplements
+    bool supportsAddOn; // 2- and 5-digit supplements
 };
 
 inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
@@ -49,28 +49,26 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
 
 constexpr bool verifySymbologyOrder() {
     for (std::size_t i = 0; i < kSymbologies.size(); ++i)
-        if (kSymbologies[i].type != i)
-            return false;
+        if (kSymbologies[i].type != i) return false;
     return true;
 }
 static_assert(verifySymbologyOrder(), "kSymbologies must be indexed by TStBarCodeType");
 
-constexpr const SymbologyInfo& symbologyInfo(TStBarCodeType t) { return kSymbologies[t]; }
+constexpr const SymbologyInfo& symbologyInfo(TStBarCodeType t) {
+    return kSymbologies[t];
+}
 
 // Case-insensitive lookup of a markup name ("code128" reads as Code 128).
 constexpr std::optional<TStBarCodeType> symbologyFromMarkupName(std::string_view name) {
     for (const auto& s : kSymbologies) {
-        if (s.markupName.size() != name.size())
-            continue;
+        if (s.markupName.size() != name.size()) continue;
         bool same = true;
         for (std::size_t i = 0; i < name.size() && same; ++i) {
             char c = name[i];
-            if (c >= 'a' && c <= 'z')
-                c = static_cast<char>(c - 'a' + 'A');
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
             same = c == s.markupName[i];
         }
-        if (same)
-            return s.type;
+        if (same) return s.type;
     }
     return std::nullopt;
 }

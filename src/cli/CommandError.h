@@ -12,7 +12,9 @@ struct CommandError {
     std::string message;
 };
 
-[[noreturn]] inline void fail(int status, std::string message) { throw CommandError{status, std::move(message)}; }
+[[noreturn]] inline void fail(int status, std::string message) {
+    throw CommandError{status, std::move(message)};
+}
 
 // The whole number an option takes, within [low, high]; anything else ends the command with status 1.
 inline int parseWholeNumber(const QString& option, const QString& value, int low, int high) {

@@ -48,8 +48,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (command == QLatin1String("barcode")) {
-        if (const auto status = quill::cli::RunBarcode2DCommand(args, std::cout, std::cerr))
-            return *status;
+        if (const auto status = quill::cli::RunBarcode2DCommand(args, std::cout, std::cerr)) return *status;
         return quill::cli::RunBarcodeCommand(args, std::cout, std::cerr);
     }
     if (command == QLatin1String("info")) return quill::cli::RunInfoCommand(args, std::cout, std::cerr);

@@ -9,7 +9,9 @@
 
 namespace quill::data {
 
-void TCellColumn::tooMuchText() { throw EDataError("A datasheet column cannot hold more than 4 GiB of text."); }
+void TCellColumn::tooMuchText() {
+    throw EDataError("A datasheet column cannot hold more than 4 GiB of text.");
+}
 
 void TCellColumn::materialize() {
     m_spans.assign(m_blankRows, Span{});
@@ -18,19 +20,16 @@ void TCellColumn::materialize() {
 
 void TCellColumn::set(std::size_t row, std::string_view text) {
     if (m_spans.empty()) {
-        if (text.empty())
-            return;
+        if (text.empty()) return;
         materialize();
     }
     Span& span = m_spans[row];
     if (text.size() <= span.length) {
         // Fits where the old text was (memmove: the new text may be part of the old one).
-        if (!text.empty())
-            m_text.replace(span.offset, text.size(), text.data(), text.size());
+        if (!text.empty()) m_text.replace(span.offset, text.size(), text.data(), text.size());
         m_dead += span.length - text.size();
         span.length = static_cast<std::uint32_t>(text.size());
-        if (text.empty())
-            span.offset = 0;
+        if (text.empty()) span.offset = 0;
         compactIfWasteful();
         return;
     }
@@ -81,13 +80,11 @@ namespace {
 void adviseHugePages([[maybe_unused]] const void* data, [[maybe_unused]] std::size_t bytes) {
 #ifdef __linux__
     constexpr std::size_t kWorthIt = 4u << 20;
-    if (bytes < kWorthIt)
-        return;
+    if (bytes < kWorthIt) return;
     const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
     const auto begin = (reinterpret_cast<std::uintptr_t>(data) + page - 1) & ~(page - 1);
     const auto end = (reinterpret_cast<std::uintptr_t>(data) + bytes) & ~(page - 1);
-    if (end > begin)
-        madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+    if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 #endif
 }
 
@@ -105,8 +102,7 @@ void TCellColumn::reserve(std::size_t rows, std::size_t textBytes) {
 }
 
 void TCellColumn::compactIfWasteful() {
-    if (m_dead < 65536 || m_dead * 2 < m_text.size())
-        return;
+    if (m_dead < 65536 || m_dead * 2 < m_text.size()) return;
     std::string text;
     text.reserve(m_text.size() - m_dead);
     for (Span& span : m_spans) {

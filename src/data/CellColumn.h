@@ -19,8 +19,7 @@ public:
 
     std::size_t size() const { return m_spans.empty() ? m_blankRows : m_spans.size(); }
     std::string_view operator[](std::size_t row) const {
-        if (m_spans.empty())
-            return {};
+        if (m_spans.empty()) return {};
         const Span& s = m_spans[row];
         return {m_text.data() + s.offset, s.length};
     }
@@ -68,8 +67,7 @@ private:
         std::uint32_t length = 0;
     };
     std::uint32_t append(std::string_view text) {
-        if (m_text.size() + text.size() > UINT32_MAX)
-            tooMuchText();
+        if (m_text.size() + text.size() > UINT32_MAX) tooMuchText();
         const auto offset = static_cast<std::uint32_t>(m_text.size());
         m_text.append(text);
         return offset;
@@ -81,7 +79,7 @@ private:
     std::string m_text;
     std::vector<Span> m_spans; // empty: every row is blank, and there are m_blankRows of them
     std::size_t m_blankRows = 0;
-    std::size_t m_dead = 0;    // bytes of m_text no span refers to any more
+    std::size_t m_dead = 0; // bytes of m_text no span refers to any more
 };
 
 } // namespace quill::data

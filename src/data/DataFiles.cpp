@@ -27,9 +27,13 @@ namespace quill::data {
 
 namespace {
 
-QString tr(const char* text) { return QCoreApplication::translate("quill::data::DataFiles", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("quill::data::DataFiles", text);
+}
 
-[[noreturn]] void fail(const QString& message) { throw EDataError(message.toStdString()); }
+[[noreturn]] void fail(const QString& message) {
+    throw EDataError(message.toStdString());
+}
 
 // Spreadsheets larger than this many cells are refused before anything is allocated for them.
 constexpr long long kMaxSheetCells = 1LL << 26;
@@ -45,7 +49,8 @@ public:
         const qint64 size = m_file.size();
         if (size > 0 && !m_file.isSequential()) {
             if (const uchar* mapped = m_file.map(0, size)) {
-                m_view = std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
+                m_view =
+                    std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
                 return;
             }
         }
@@ -70,12 +75,10 @@ bool isValidUtf8(std::string_view s) {
         while (end - p >= 8) {
             std::uint64_t chunk;
             std::memcpy(&chunk, p, 8);
-            if (chunk & 0x8080808080808080ull)
-                break;
+            if (chunk & 0x8080808080808080ull) break;
             p += 8;
         }
-        if (p >= end)
-            break;
+        if (p >= end) break;
         const unsigned char c = *p;
         int extra;
         std::uint32_t cp;
@@ -91,16 +94,13 @@ bool isValidUtf8(std::string_view s) {
         } else {
             return false;
         }
-        if (end - p <= extra)
-            return false;
+        if (end - p <= extra) return false;
         for (int i = 1; i <= extra; ++i) {
-            if ((p[i] & 0xC0) != 0x80)
-                return false;
+            if ((p[i] & 0xC0) != 0x80) return false;
             cp = (cp << 6) | (p[i] & 0x3F);
         }
         static constexpr std::uint32_t kMin[] = {0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
         p += extra + 1;
     }
     return true;
@@ -122,8 +122,7 @@ std::string_view firstRecord(std::string_view text) {
 // Builds the datasheet grid from data columns: an empty fixed column goes in front.
 TGridData gridFromColumns(std::vector<TCellColumn> columns, std::size_t rows) {
     TGridData grid;
-    if (columns.empty() || rows == 0)
-        return TGridData::Fresh();
+    if (columns.empty() || rows == 0) return TGridData::Fresh();
     grid.Cells.reserve(columns.size() + 1);
     grid.Cells.emplace_back(rows);
     for (auto& column : columns) {
@@ -133,8 +132,7 @@ TGridData gridFromColumns(std::vector<TCellColumn> columns, std::size_t rows) {
     grid.ColWidths.assign(grid.Cells.size(), TGridData::kDataColWidth);
     grid.ColWidths[0] = TGridData::kFixedColWidth;
     // A file of column names only still gets its one (empty) data row.
-    if (grid.RowCount() < 2)
-        grid.Resize(grid.ColCount(), 2);
+    if (grid.RowCount() < 2) grid.Resize(grid.ColCount(), 2);
     return grid;
 }
 
@@ -148,13 +146,11 @@ struct SheetCells {
     std::vector<Entry> entries;
 
     void add(std::uint32_t row, std::uint32_t col, std::string text) {
-        if (!text.empty())
-            entries.push_back({row, col, std::move(text)});
+        if (!text.empty()) entries.push_back({row, col, std::move(text)});
     }
 
     TGridData toGrid(const QString& path) && {
-        if (entries.empty())
-            return TGridData::Fresh();
+        if (entries.empty()) return TGridData::Fresh();
         std::uint32_t top = UINT32_MAX, left = UINT32_MAX, bottom = 0, right = 0;
         for (const auto& e : entries) {
             top = std::min(top, e.row), bottom = std::max(bottom, e.row);
@@ -176,17 +172,17 @@ struct SheetCells {
     }
 };
 
-std::string numberText(double value) { return markup::FloatToText(value); }
+std::string numberText(double value) {
+    return markup::FloatToText(value);
+}
 
 // A spreadsheet serial date (days since the epoch of the workbook) as "yyyy-MM-dd[ hh:mm:ss]",
 // the form freexl gives for .xls dates, so both spreadsheet kinds load dates alike.
 std::string serialDateText(double serial, bool date1904) {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0)
-        return numberText(serial);
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) return numberText(serial);
     double days = std::floor(serial);
     long long seconds = std::llround((serial - days) * 86400.0);
-    if (seconds >= 86400)
-        days += 1, seconds -= 86400;
+    if (seconds >= 86400) days += 1, seconds -= 86400;
     const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
     QDate date;
     if (date1904) {
@@ -198,11 +194,9 @@ std::string serialDateText(double serial, bool date1904) {
         else if (days >= 1)
             date = QDate(1899, 12, 31).addDays(static_cast<qint64>(days));
     }
-    if (days < 1 && !date1904)
-        return time.toString(QStringLiteral("HH:mm:ss")).toStdString();
+    if (days < 1 && !date1904) return time.toString(QStringLiteral("HH:mm:ss")).toStdString();
     QString out = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (seconds != 0)
-        out += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    if (seconds != 0) out += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
     return out.toStdString();
 }
 
@@ -218,8 +212,7 @@ char DetectDelimiter(std::string_view firstLine) {
             present[static_cast<unsigned char>(ch)] = true;
     }
     for (const char candidate : kDelimiterCandidates)
-        if (present[static_cast<unsigned char>(candidate)])
-            return candidate;
+        if (present[static_cast<unsigned char>(candidate)]) return candidate;
     return ',';
 }
 
@@ -236,8 +229,7 @@ public:
     std::size_t parse(std::string_view text, bool final) {
         if (!m_delimiter) {
             const std::string_view first = firstRecord(text);
-            if (first.size() == text.size() && !final)
-                return 0;
+            if (first.size() == text.size() && !final) return 0;
             m_delimiter = DetectDelimiter(first);
             m_stops.fill(false);
             m_stops[static_cast<unsigned char>(m_delimiter)] = m_stops['\r'] = m_stops['\n'] = true;
@@ -264,16 +256,14 @@ public:
                                 p += 2;
                                 continue;
                             }
-                            if (p + 1 == end && !final)
-                                break; // a doubled quote may straddle the blocks
+                            if (p + 1 == end && !final) break; // a doubled quote may straddle the blocks
                             ++p;
                             closed = true;
                             break;
                         }
                         field += *p++;
                     }
-                    if (!closed && !final)
-                        break;
+                    if (!closed && !final) break;
                     // Anything between the closing quote and the delimiter is kept as written.
                     while (p < end && !isStop(*p))
                         field += *p++;
@@ -290,17 +280,14 @@ public:
                 }
                 if (*p == delimiter) {
                     ++p;
-                    if (p == end && !final)
-                        break;
+                    if (p == end && !final) break;
                     continue;
                 }
                 if (*p == '\r') {
-                    if (p + 1 == end && !final)
-                        break; // its LF may be in the next block
+                    if (p + 1 == end && !final) break; // its LF may be in the next block
                     ++p;
                 }
-                if (p < end && *p == '\n')
-                    ++p;
+                if (p < end && *p == '\n') ++p;
                 complete = true;
                 break;
             }
@@ -328,8 +315,7 @@ public:
 
 private:
     void pushField(std::size_t col, std::string_view field) {
-        if (col == m_columns.size())
-            m_columns.emplace_back(m_rows);
+        if (col == m_columns.size()) m_columns.emplace_back(m_rows);
         m_columns[col].push_back(field);
     }
 
@@ -346,7 +332,8 @@ private:
             const double scale = 1.05 * static_cast<double>(m_totalBytes) / static_cast<double>(consumed);
             for (auto& column : m_columns)
                 column.reserve(static_cast<std::size_t>(static_cast<double>(m_rows) * scale) + 16,
-                               static_cast<std::size_t>(static_cast<double>(column.textBytes()) * scale) + 64);
+                               static_cast<std::size_t>(static_cast<double>(column.textBytes()) * scale) +
+                                   64);
         }
     }
 
@@ -371,7 +358,9 @@ std::string utf16ToUtf8(std::string_view text) {
     return decoded.toStdString();
 }
 
-bool isUtf16Bom(std::string_view text) { return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF"; }
+bool isUtf16Bom(std::string_view text) {
+    return text.substr(0, 2) == "\xFF\xFE" || text.substr(0, 2) == "\xFE\xFF";
+}
 
 } // namespace
 
@@ -388,8 +377,7 @@ TGridData ParseDelimitedText(std::string_view bytes) {
         converted = markup::FromStoredText(text).toStdString();
         text = converted;
     }
-    if (text.empty())
-        return TGridData::Fresh();
+    if (text.empty()) return TGridData::Fresh();
     DelimitedParser parser(text.size());
     parser.parse(text, true);
     return std::move(parser).finish();
@@ -414,8 +402,7 @@ TGridData ReadDelimitedFile(const QString& path) {
             capacity *= 2;
         }
         const qint64 got = file.read(buffer.get() + filled, static_cast<qint64>(capacity - filled));
-        if (got < 0)
-            readError();
+        if (got < 0) readError();
         filled += static_cast<std::size_t>(got);
         return got == 0 || file.atEnd();
     };
@@ -427,8 +414,7 @@ TGridData ReadDelimitedFile(const QString& path) {
         const FileBytes bytes(path);
         return ParseDelimitedText(bytes.view());
     }
-    if (filled == 0)
-        return TGridData::Fresh();
+    if (filled == 0) return TGridData::Fresh();
     std::size_t start = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 
     DelimitedParser parser(static_cast<std::size_t>(std::max<qint64>(file.size(), 1)));
@@ -441,8 +427,7 @@ TGridData ReadDelimitedFile(const QString& path) {
             return ParseDelimitedText(bytes.view());
         }
         parser.addConsumed(used);
-        if (atEnd)
-            break;
+        if (atEnd) break;
         std::memmove(buffer.get(), buffer.get() + start + used, block.size() - used);
         filled = block.size() - used;
         start = 0;
@@ -456,8 +441,7 @@ TGridData ReadXlsFile(const QString& path) {
     const QByteArray localPath = QFile::encodeName(path);
     const int opened = freexl_open(localPath.constData(), &handle);
     std::unique_ptr<const void, int (*)(const void*)> guard(handle, freexl_close);
-    if (opened == FREEXL_FILE_NOT_FOUND)
-        fail(tr("Cannot open the file \"%1\".").arg(path));
+    if (opened == FREEXL_FILE_NOT_FOUND) fail(tr("Cannot open the file \"%1\".").arg(path));
     if (opened != FREEXL_OK)
         fail(tr("\"%1\" is not a readable .xls workbook (freexl error %2).").arg(path).arg(opened));
     unsigned int info = 0;
@@ -472,7 +456,10 @@ TGridData ReadXlsFile(const QString& path) {
     if (freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK)
         fail(tr("Cannot read the size of the worksheet in \"%1\".").arg(path));
     if (static_cast<long long>(rows) * cols > kMaxSheetCells)
-        fail(tr("The worksheet in \"%1\" is too large to load (%2 rows, %3 columns).").arg(path).arg(rows).arg(cols));
+        fail(tr("The worksheet in \"%1\" is too large to load (%2 rows, %3 columns).")
+                 .arg(path)
+                 .arg(rows)
+                 .arg(cols));
 
     SheetCells sheet;
     for (unsigned int r = 0; r < rows; ++r) {
@@ -480,7 +467,11 @@ TGridData ReadXlsFile(const QString& path) {
             FreeXL_CellValue value;
             const int rc = freexl_get_cell_value(handle, r, c, &value);
             if (rc != FREEXL_OK)
-                fail(tr("Cannot read cell %1,%2 of \"%3\" (freexl error %4).").arg(c + 1).arg(r + 1).arg(path).arg(rc));
+                fail(tr("Cannot read cell %1,%2 of \"%3\" (freexl error %4).")
+                         .arg(c + 1)
+                         .arg(r + 1)
+                         .arg(path)
+                         .arg(rc));
             switch (value.type) {
             case FREEXL_CELL_INT:
                 sheet.add(r, c, std::to_string(value.value.int_value));
@@ -493,8 +484,7 @@ TGridData ReadXlsFile(const QString& path) {
             case FREEXL_CELL_DATE:
             case FREEXL_CELL_DATETIME:
             case FREEXL_CELL_TIME:
-                if (value.value.text_value)
-                    sheet.add(r, c, value.value.text_value);
+                if (value.value.text_value) sheet.add(r, c, value.value.text_value);
                 break;
             default:
                 break;
@@ -512,14 +502,12 @@ public:
         int error = 0;
         m_zip = zip_open(QFile::encodeName(path).constData(), ZIP_RDONLY, &error);
         if (!m_zip) {
-            if (!QFileInfo(path).isFile())
-                fail(tr("Cannot open the file \"%1\".").arg(path));
+            if (!QFileInfo(path).isFile()) fail(tr("Cannot open the file \"%1\".").arg(path));
             fail(tr("\"%1\" is not a readable .xlsx workbook (not a zip archive).").arg(path));
         }
     }
     ~XlsxArchive() {
-        if (m_zip)
-            zip_discard(m_zip);
+        if (m_zip) zip_discard(m_zip);
     }
     XlsxArchive(const XlsxArchive&) = delete;
     XlsxArchive& operator=(const XlsxArchive&) = delete;
@@ -535,12 +523,12 @@ public:
         if (!(st.valid & ZIP_STAT_SIZE) || st.size > kMaxXlsxPart)
             fail(tr("\"%1\": the part \"%2\" is too large.").arg(m_path, QString::fromStdString(name)));
         std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen(m_zip, name.c_str(), 0), zip_fclose);
-        if (!file)
-            fail(tr("\"%1\": cannot read \"%2\".").arg(m_path, QString::fromStdString(name)));
+        if (!file) fail(tr("\"%1\": cannot read \"%2\".").arg(m_path, QString::fromStdString(name)));
         QByteArray bytes(static_cast<qsizetype>(st.size), Qt::Uninitialized);
         zip_int64_t done = 0;
         while (done < static_cast<zip_int64_t>(st.size)) {
-            const zip_int64_t n = zip_fread(file.get(), bytes.data() + done, st.size - static_cast<zip_uint64_t>(done));
+            const zip_int64_t n =
+                zip_fread(file.get(), bytes.data() + done, st.size - static_cast<zip_uint64_t>(done));
             if (n <= 0)
                 fail(tr("\"%1\": the part \"%2\" is damaged.").arg(m_path, QString::fromStdString(name)));
             done += n;
@@ -567,19 +555,16 @@ bool parseCellRef(QStringView ref, std::uint32_t& row, std::uint32_t& col) {
     std::uint64_t c = 0, r = 0;
     while (i < ref.size() && ref[i].isLetter() && ref[i].unicode() < 128) {
         c = c * 26 + static_cast<std::uint64_t>(ref[i].toUpper().unicode() - 'A' + 1);
-        if (c > 16384)
-            return false;
+        if (c > 16384) return false;
         ++i;
     }
     const qsizetype digitsFrom = i;
     while (i < ref.size() && ref[i].isDigit() && ref[i].unicode() < 128) {
         r = r * 10 + static_cast<std::uint64_t>(ref[i].unicode() - '0');
-        if (r > 1048576)
-            return false;
+        if (r > 1048576) return false;
         ++i;
     }
-    if (c == 0 || r == 0 || digitsFrom == i || i != ref.size())
-        return false;
+    if (c == 0 || r == 0 || digitsFrom == i || i != ref.size()) return false;
     row = static_cast<std::uint32_t>(r - 1);
     col = static_cast<std::uint32_t>(c - 1);
     return true;
@@ -590,8 +575,7 @@ bool parseCellRef(QStringView ref, std::uint32_t& row, std::uint32_t& col) {
 bool isDateFormat(int id, const QString& code) {
     if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
         return true;
-    if (code.isEmpty())
-        return false;
+    if (code.isEmpty()) return false;
     bool inQuote = false, inBracket = false;
     for (qsizetype i = 0; i < code.size(); ++i) {
         const QChar ch = code[i];
@@ -613,8 +597,7 @@ bool isDateFormat(int id, const QString& code) {
 }
 
 QString partPath(const QString& target) {
-    if (target.startsWith(u'/'))
-        return target.mid(1);
+    if (target.startsWith(u'/')) return target.mid(1);
     return QDir::cleanPath(QStringLiteral("xl/") + target);
 }
 
@@ -633,8 +616,7 @@ TGridData ReadXlsxFile(const QString& path) {
     {
         QXmlStreamReader xml(zip.read("xl/workbook.xml"));
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             const auto name = xml.name();
             if (name == u"workbookView") {
                 activeTab = xml.attributes().value(QLatin1String("activeTab")).toInt();
@@ -644,30 +626,27 @@ TGridData ReadXlsxFile(const QString& path) {
             } else if (name == u"sheet") {
                 SheetRef ref;
                 for (const auto& attr : xml.attributes())
-                    if (attr.name() == u"id")
-                        ref.relId = attr.value().toString();
+                    if (attr.name() == u"id") ref.relId = attr.value().toString();
                 sheets.push_back(ref);
             }
         }
         checkXml(xml, path, "xl/workbook.xml");
     }
-    if (sheets.empty())
-        fail(tr("\"%1\" holds no worksheet.").arg(path));
-    if (activeTab < 0 || activeTab >= static_cast<int>(sheets.size()))
-        activeTab = 0;
+    if (sheets.empty()) fail(tr("\"%1\" holds no worksheet.").arg(path));
+    if (activeTab < 0 || activeTab >= static_cast<int>(sheets.size())) activeTab = 0;
 
     QString sheetPart;
     {
         QXmlStreamReader xml(zip.read("xl/_rels/workbook.xml.rels"));
         while (!xml.atEnd()) {
             if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Relationship" &&
-                xml.attributes().value(QLatin1String("Id")) == sheets[static_cast<std::size_t>(activeTab)].relId)
+                xml.attributes().value(QLatin1String("Id")) ==
+                    sheets[static_cast<std::size_t>(activeTab)].relId)
                 sheetPart = partPath(xml.attributes().value(QLatin1String("Target")).toString());
         }
         checkXml(xml, path, "xl/_rels/workbook.xml.rels");
     }
-    if (sheetPart.isEmpty())
-        fail(tr("\"%1\": the active worksheet has no part in the archive.").arg(path));
+    if (sheetPart.isEmpty()) fail(tr("\"%1\": the active worksheet has no part in the archive.").arg(path));
 
     std::vector<std::string> sharedStrings;
     if (zip.has("xl/sharedStrings.xml")) {
@@ -710,7 +689,8 @@ TGridData ReadXlsxFile(const QString& path) {
                 else if (name == u"xf" && inCellXfs) {
                     const int id = xml.attributes().value(QLatin1String("numFmtId")).toInt();
                     const auto it = customFormats.find(id);
-                    dateStyles.push_back(isDateFormat(id, it == customFormats.end() ? QString() : it->second));
+                    dateStyles.push_back(
+                        isDateFormat(id, it == customFormats.end() ? QString() : it->second));
                 }
             } else if (token == QXmlStreamReader::EndElement && xml.name() == u"cellXfs") {
                 inCellXfs = false;
@@ -725,8 +705,7 @@ TGridData ReadXlsxFile(const QString& path) {
         std::uint32_t row = 0, nextCol = 0;
         bool haveRow = false;
         while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
+            if (xml.readNext() != QXmlStreamReader::StartElement) continue;
             if (xml.name() == u"row") {
                 const int r = xml.attributes().value(QLatin1String("r")).toInt();
                 row = r > 0 ? static_cast<std::uint32_t>(r - 1) : (haveRow ? row + 1 : 0);
@@ -734,8 +713,7 @@ TGridData ReadXlsxFile(const QString& path) {
                 nextCol = 0;
                 continue;
             }
-            if (xml.name() != u"c")
-                continue;
+            if (xml.name() != u"c") continue;
             const auto attrs = xml.attributes();
             std::uint32_t r = row, c = nextCol;
             const auto ref = attrs.value(QLatin1String("r"));
@@ -759,7 +737,8 @@ TGridData ReadXlsxFile(const QString& path) {
                             ++phonetic;
                         else if (token == QXmlStreamReader::EndElement && xml.name() == u"rPh")
                             --phonetic;
-                        else if (token == QXmlStreamReader::StartElement && xml.name() == u"t" && phonetic == 0)
+                        else if (token == QXmlStreamReader::StartElement && xml.name() == u"t" &&
+                                 phonetic == 0)
                             inlineText += xml.readElementText();
                         else if (token == QXmlStreamReader::EndElement && xml.name() == u"is")
                             break;
@@ -773,7 +752,8 @@ TGridData ReadXlsxFile(const QString& path) {
                 bool ok = false;
                 const qulonglong index = value.trimmed().toULongLong(&ok);
                 if (!ok || index >= sharedStrings.size())
-                    fail(tr("\"%1\": cell %2 refers to a shared string that does not exist.").arg(path, ref.toString()));
+                    fail(tr("\"%1\": cell %2 refers to a shared string that does not exist.")
+                             .arg(path, ref.toString()));
                 text = sharedStrings[index];
             } else if (type == u"inlineStr") {
                 text = inlineText.toStdString();
@@ -801,13 +781,11 @@ TGridData ReadXlsxFile(const QString& path) {
 
 TGridData ReadDataFile(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == u"TXT" || ext == u"CSV")
-        return ReadDelimitedFile(path);
-    if (ext == u"XLS")
-        return ReadXlsFile(path);
-    if (ext == u"XLSX")
-        return ReadXlsxFile(path);
-    fail(tr("\"%1\": files of this kind cannot be imported here (text .txt and .csv, spreadsheets .xls and .xlsx).")
+    if (ext == u"TXT" || ext == u"CSV") return ReadDelimitedFile(path);
+    if (ext == u"XLS") return ReadXlsFile(path);
+    if (ext == u"XLSX") return ReadXlsxFile(path);
+    fail(tr("\"%1\": files of this kind cannot be imported here (text .txt and .csv, spreadsheets .xls and "
+            ".xlsx).")
              .arg(path));
 }
 
@@ -816,36 +794,34 @@ std::string CsvText(const TGridData& grid) {
     for (const auto& column : grid.Cells)
         for (std::size_t r = 0; r < column.size() && fitsCodePage; ++r) {
             const std::string_view cell = column[r];
-            if (std::all_of(cell.begin(), cell.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
+            if (std::all_of(cell.begin(), cell.end(),
+                            [](char ch) { return static_cast<unsigned char>(ch) < 0x80; }))
                 continue;
             const QString text = QString::fromUtf8(cell.data(), static_cast<qsizetype>(cell.size()));
-            if (markup::FromStoredText(markup::ToStoredText(text)) != text)
-                fitsCodePage = false;
+            if (markup::FromStoredText(markup::ToStoredText(text)) != text) fitsCodePage = false;
         }
     std::string out;
-    if (!fitsCodePage)
-        out = "\xEF\xBB\xBF";
+    if (!fitsCodePage) out = "\xEF\xBB\xBF";
     const int rows = grid.RowCount(), cols = grid.ColCount();
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < cols; ++c) {
-            if (c > 0)
-                out += ',';
-            const std::string_view utf8 = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            if (c > 0) out += ',';
+            const std::string_view utf8 =
+                grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (utf8.empty()) {
                 out += "\"\"";
                 continue;
             }
-            const std::string cell =
-                fitsCodePage ? markup::ToStoredText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())))
-                             : std::string(utf8);
+            const std::string cell = fitsCodePage ? markup::ToStoredText(QString::fromUtf8(
+                                                        utf8.data(), static_cast<qsizetype>(utf8.size())))
+                                                  : std::string(utf8);
             if (cell.find_first_of(",\"\r\n") == std::string::npos) {
                 out += cell;
                 continue;
             }
             out += '"';
             for (const char ch : cell) {
-                if (ch == '"')
-                    out += '"';
+                if (ch == '"') out += '"';
                 out += ch;
             }
             out += '"';
@@ -861,8 +837,7 @@ void WriteCsvFile(const TGridData& grid, const QString& path) {
     if (!file.open(QIODevice::WriteOnly))
         fail(tr("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
     file.write(text.data(), static_cast<qint64>(text.size()));
-    if (!file.commit())
-        fail(tr("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
+    if (!file.commit()) fail(tr("Cannot write the file \"%1\": %2").arg(path, file.errorString()));
 }
 
 QString WriteXlsxFile(const TGridData& grid, const QString& requested) {
@@ -874,28 +849,26 @@ QString WriteXlsxFile(const TGridData& grid, const QString& requested) {
 
     // Written beside the target and renamed over it only when complete.
     QTemporaryFile temp(QFileInfo(path).absoluteDir().filePath(QStringLiteral(".quill-export-XXXXXX.xlsx")));
-    if (!temp.open())
-        fail(tr("Cannot write the file \"%1\": %2").arg(path, temp.errorString()));
+    if (!temp.open()) fail(tr("Cannot write the file \"%1\": %2").arg(path, temp.errorString()));
     const QByteArray tempName = QFile::encodeName(temp.fileName());
     temp.close();
 
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     lxw_workbook* book = workbook_new_opt(tempName.constData(), &options);
-    if (!book)
-        fail(tr("Cannot write the file \"%1\".").arg(path));
+    if (!book) fail(tr("Cannot write the file \"%1\".").arg(path));
     lxw_worksheet* sheet = workbook_add_worksheet(book, nullptr);
     lxw_error error = LXW_NO_ERROR;
     for (int r = 0; r < grid.RowCount() && error == LXW_NO_ERROR; ++r)
         for (int c = 0; c < grid.ColCount() && error == LXW_NO_ERROR; ++c) {
-            const std::string_view text = grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            const std::string_view text =
+                grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (!text.empty())
                 error = worksheet_write_string(sheet, static_cast<lxw_row_t>(r), static_cast<lxw_col_t>(c),
                                                std::string(text).c_str(), nullptr);
         }
     const lxw_error closed = workbook_close(book);
-    if (error == LXW_NO_ERROR)
-        error = closed;
+    if (error == LXW_NO_ERROR) error = closed;
     if (error != LXW_NO_ERROR)
         fail(tr("Cannot write the file \"%1\": %2").arg(path, QString::fromUtf8(lxw_strerror(error))));
     if (std::rename(tempName.constData(), QFile::encodeName(path).constData()) != 0)
@@ -904,12 +877,13 @@ QString WriteXlsxFile(const TGridData& grid, const QString& requested) {
     return path;
 }
 
-void TDatasheet::ImportFile(const QString& path) { ReplaceGrid(ReadDataFile(path)); }
+void TDatasheet::ImportFile(const QString& path) {
+    ReplaceGrid(ReadDataFile(path));
+}
 
 QString TDatasheet::ExportFile(const QString& path) const {
     const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == u"XLS" || ext == u"XLSX")
-        return WriteXlsxFile(m_grid, path);
+    if (ext == u"XLS" || ext == u"XLSX") return WriteXlsxFile(m_grid, path);
     WriteCsvFile(m_grid, path);
     return path;
 }

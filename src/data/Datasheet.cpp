@@ -15,8 +15,7 @@ namespace {
 std::string nameKey(std::string_view name) {
     std::string key(markup::TrimBlanks(name));
     for (char& ch : key)
-        if (ch >= 'a' && ch <= 'z')
-            ch = static_cast<char>(ch - 'a' + 'A');
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return key;
 }
 
@@ -28,8 +27,7 @@ bool quantityOf(std::string_view cell, long long& out) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     unsigned int v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || v > 0x80000000u || (!negative && v > 0x7FFFFFFFu))
@@ -48,8 +46,7 @@ void TGridData::Resize(int cols, int rows) {
         column.resize(static_cast<std::size_t>(rows));
     const std::size_t oldWidths = ColWidths.size();
     ColWidths.resize(static_cast<std::size_t>(cols), kDataColWidth);
-    if (oldWidths == 0 && cols > 0)
-        ColWidths[0] = kFixedColWidth;
+    if (oldWidths == 0 && cols > 0) ColWidths[0] = kFixedColWidth;
 }
 
 TGridData TGridData::Fresh() {
@@ -67,27 +64,23 @@ QString TDatasheet::Cell(int col, int row) const {
 }
 
 std::string_view TDatasheet::CellUtf8(int col, int row) const {
-    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
-        return {};
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
     return m_grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)];
 }
 
 void TDatasheet::SetCell(int col, int row, const QString& text) {
-    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount())
-        return;
+    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
     m_grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), text.toStdString());
     changed();
 }
 
 int TDatasheet::ColWidth(int col) const {
-    if (col < 0 || col >= ColCount())
-        return 0;
+    if (col < 0 || col >= ColCount()) return 0;
     return m_grid.ColWidths[static_cast<std::size_t>(col)];
 }
 
 void TDatasheet::SetColWidth(int col, int width) {
-    if (col < 0 || col >= ColCount() || width < 0)
-        return;
+    if (col < 0 || col >= ColCount() || width < 0) return;
     m_grid.ColWidths[static_cast<std::size_t>(col)] = width;
 }
 
@@ -105,14 +98,12 @@ void TDatasheet::clampCurrentCell() {
 int TDatasheet::FindColumn(const QString& name) const {
     const std::string key = nameKey(name.toStdString());
     for (int c = 1; c < ColCount(); ++c)
-        if (nameKey(m_grid.Cells[static_cast<std::size_t>(c)][0]) == key)
-            return c;
+        if (nameKey(m_grid.Cells[static_cast<std::size_t>(c)][0]) == key) return c;
     return -1;
 }
 
 QString TDatasheet::CellByName(const QString& name, int row) const {
-    if (row < 1 || row >= RowCount())
-        return {};
+    if (row < 1 || row >= RowCount()) return {};
     const int col = FindColumn(name);
     return col < 0 ? QString() : Cell(col, row);
 }
@@ -127,15 +118,13 @@ QStringList TDatasheet::ColumnNames() const {
 void TDatasheet::MarkModified() {
     const bool was = m_modified;
     m_modified = true;
-    if (!was)
-        emit modifiedChanged(true);
+    if (!was) emit modifiedChanged(true);
 }
 
 void TDatasheet::ClearModified() {
     const bool was = m_modified;
     m_modified = false;
-    if (was)
-        emit modifiedChanged(false);
+    if (was) emit modifiedChanged(false);
 }
 
 void TDatasheet::changed() {
@@ -166,8 +155,7 @@ void TDatasheet::BuildPrintList() {
     const auto& column = m_grid.Cells[static_cast<std::size_t>(qtyCol)];
     const auto quantityAt = [&column](int r) {
         long long q = 1;
-        if (!quantityOf(column[static_cast<std::size_t>(r)], q))
-            q = 1;
+        if (!quantityOf(column[static_cast<std::size_t>(r)], q)) q = 1;
         return std::clamp<long long>(q, 0, INT32_MAX);
     };
     // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
@@ -189,8 +177,7 @@ void TDatasheet::BuildPrintList() {
 
 int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const {
     const int col = FindColumn(columnName);
-    if (col < 0 || !barcode::symbologyInfo(symbology).linear)
-        return -1;
+    if (col < 0 || !barcode::symbologyInfo(symbology).linear) return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
         if (barcode::IsValidBarcodeText(symbology, markup::TrimBlanks(column[static_cast<std::size_t>(r)])) ==
@@ -201,36 +188,33 @@ int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QStrin
 
 int TDatasheet::FirstMissingFile(const QString& columnName) const {
     const int col = FindColumn(columnName);
-    if (col < 0)
-        return -1;
+    if (col < 0) return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r) {
         const std::string_view path = markup::TrimBlanks(column[static_cast<std::size_t>(r)]);
-        if (path.empty() || !QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).isFile())
+        if (path.empty() ||
+            !QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).isFile())
             return r;
     }
     return -1;
 }
 
 void TDatasheet::InsertRow(int row) {
-    if (!validRow(row))
-        return;
+    if (!validRow(row)) return;
     for (auto& column : m_grid.Cells)
         column.insert(static_cast<std::size_t>(row));
     changed();
 }
 
 void TDatasheet::ClearRow(int row) {
-    if (!validRow(row))
-        return;
+    if (!validRow(row)) return;
     for (int c = 1; c < ColCount(); ++c)
         m_grid.Cells[static_cast<std::size_t>(c)].clear(static_cast<std::size_t>(row));
     changed();
 }
 
 void TDatasheet::DeleteRow(int row) {
-    if (!validRow(row))
-        return;
+    if (!validRow(row)) return;
     if (RowCount() == 2) {
         ClearRow(row);
         return;
@@ -251,8 +235,7 @@ void TDatasheet::DeleteAllRows() {
 
 QString TDatasheet::AddColumn(const QString& name) {
     const QString trimmed = QString::fromStdString(std::string(markup::TrimBlanks(name.toStdString())));
-    if (trimmed.isEmpty() || FindColumn(trimmed) >= 0)
-        return tr(messages::kBadNewColumnName);
+    if (trimmed.isEmpty() || FindColumn(trimmed) >= 0) return tr(messages::kBadNewColumnName);
     m_grid.Resize(ColCount() + 1, RowCount());
     m_grid.Cells.back().set(0, trimmed.toStdString());
     changed();
@@ -260,12 +243,10 @@ QString TDatasheet::AddColumn(const QString& name) {
 }
 
 QString TDatasheet::RenameColumn(int col, const QString& name) {
-    if (!validCol(col))
-        return {};
+    if (!validCol(col)) return {};
     const std::string answer(markup::TrimBlanks(name.toStdString()));
     const std::string header(markup::TrimBlanks(m_grid.Cells[static_cast<std::size_t>(col)][0]));
-    if (answer == header || answer.empty())
-        return {};
+    if (answer == header || answer.empty()) return {};
     // The column itself counts too: a change of letter case only is refused like any existing name.
     if (FindColumn(QString::fromStdString(answer)) >= 0)
         return tr("Column '%1' has been exist!").arg(QString::fromStdString(answer));
@@ -275,8 +256,7 @@ QString TDatasheet::RenameColumn(int col, const QString& name) {
 }
 
 void TDatasheet::ClearColumn(int col) {
-    if (!validCol(col))
-        return;
+    if (!validCol(col)) return;
     auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (std::size_t r = 1; r < column.size(); ++r)
         column.clear(r);
@@ -284,8 +264,7 @@ void TDatasheet::ClearColumn(int col) {
 }
 
 void TDatasheet::DeleteColumn(int col) {
-    if (!validCol(col))
-        return;
+    if (!validCol(col)) return;
     if (ColCount() == 2) {
         // The last column cannot go: it becomes a fresh "Data1" with one row. The row left behind is
         // emptied too, so that no value of the deleted column survives.
@@ -301,11 +280,9 @@ void TDatasheet::DeleteColumn(int col) {
 }
 
 void TDatasheet::FillDown(int col, int row, const QStringList& values) {
-    if (!validCol(col) || !validRow(row))
-        return;
+    if (!validCol(col) || !validRow(row)) return;
     const int needed = row + static_cast<int>(values.size());
-    if (RowCount() < needed)
-        m_grid.Resize(ColCount(), needed);
+    if (RowCount() < needed) m_grid.Resize(ColCount(), needed);
     auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int i = 0; i < values.size(); ++i)
         column.set(static_cast<std::size_t>(row + i), values[i].toStdString());
@@ -322,8 +299,7 @@ bool TDatasheet::FindNext(const QString& text) {
         m_searchText = text;
         m_searchPos = -1;
     }
-    if (text.isEmpty())
-        return false;
+    if (text.isEmpty()) return false;
     const long long cols = ColCount();
     const long long cells = cols * RowCount();
     for (long long pos = m_searchPos + 1; pos < cells; ++pos) {
@@ -333,8 +309,7 @@ bool TDatasheet::FindNext(const QString& text) {
                                  .contains(text, Qt::CaseInsensitive))
             continue;
         m_searchPos = pos;
-        if (col < 1 || row < 1)
-            return false;
+        if (col < 1 || row < 1) return false;
         SetCurrentCell(col, row);
         return true;
     }

@@ -157,7 +157,8 @@ inline const char* const kConfirmDeleteRow = "Are you sure delete this row?";
 inline const char* const kConfirmDeleteAllRows = "Are you sure delete all rows?";
 inline const char* const kConfirmClearColumn = "Are you sure clear data in this column?";
 inline const char* const kConfirmDeleteColumn = "Are you sure delete this column?";
-inline const char* const kConfirmDeleteAllColumns = "This operation will clear all current data, Are you sure?";
+inline const char* const kConfirmDeleteAllColumns =
+    "This operation will clear all current data, Are you sure?";
 inline const char* const kAskColumnName = "Please input the column name:";
 inline const char* const kAddColumnTitle = "Inset a Column";
 inline const char* const kRenameColumnTitle = "Change Column Name";

@@ -18,14 +18,12 @@ bool isAscii(std::string_view s) {
 }
 
 std::string utf8ToStored(std::string_view utf8) {
-    if (isAscii(utf8))
-        return std::string(utf8);
+    if (isAscii(utf8)) return std::string(utf8);
     return markup::ToStoredText(QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())));
 }
 
 std::string storedToUtf8(std::string_view stored) {
-    if (isAscii(stored))
-        return std::string(stored);
+    if (isAscii(stored)) return std::string(stored);
     return markup::FromStoredText(stored).toStdString();
 }
 
@@ -43,8 +41,7 @@ public:
             return m_text.substr(start);
         }
         m_pos = end + 1;
-        if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n')
-            ++m_pos;
+        if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n') ++m_pos;
         return m_text.substr(start, end - start);
     }
 
@@ -59,13 +56,13 @@ std::string TDatasheet::SaveGridStream() const {
     std::string out;
     out += std::to_string(ColCount()) + ',' + std::to_string(RowCount()) + "\r\n";
     for (int c = 0; c < ColCount(); ++c)
-        out += "cw " + std::to_string(c) + ',' + std::to_string(m_grid.ColWidths[static_cast<std::size_t>(c)]) +
-               "\r\n";
+        out += "cw " + std::to_string(c) + ',' +
+               std::to_string(m_grid.ColWidths[static_cast<std::size_t>(c)]) + "\r\n";
     for (int r = 0; r < RowCount(); ++r) {
         for (int c = 0; c < ColCount(); ++c) {
-            const std::string_view text = m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
-            if (text.empty())
-                continue;
+            const std::string_view text =
+                m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
+            if (text.empty()) continue;
             std::string stored = utf8ToStored(text);
             // Line breaks inside a cell travel as characters 9 and 8. A lone LF is encoded as well:
             // written raw it would end the line and cut the rest of the datasheet off on reading.
@@ -80,17 +77,18 @@ std::string TDatasheet::SaveGridStream() const {
 
 std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
     LineReader lines(stream);
-    if (lines.atEnd())
-        return 0;
+    if (lines.atEnd()) return 0;
     const std::string_view first = lines.next();
-    if (first.empty())
-        return 0;
+    if (first.empty()) return 0;
     const std::size_t comma = first.find(',');
     const int cols = markup::TextToInt(first.substr(0, comma));
-    const int rows = markup::TextToInt(comma == std::string_view::npos ? std::string_view() : first.substr(comma + 1));
+    const int rows =
+        markup::TextToInt(comma == std::string_view::npos ? std::string_view() : first.substr(comma + 1));
     if (cols < 0 || rows < 0 || static_cast<long long>(cols) * rows > kMaxStreamCells)
-        throw EDataError(
-            tr("DataFile.dat: a grid of %1 columns and %2 rows cannot be loaded.").arg(cols).arg(rows).toStdString());
+        throw EDataError(tr("DataFile.dat: a grid of %1 columns and %2 rows cannot be loaded.")
+                             .arg(cols)
+                             .arg(rows)
+                             .toStdString());
 
     TGridData grid;
     grid.Resize(cols, rows);
@@ -102,9 +100,9 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
             const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
             const std::size_t sep = rest.find(',');
             const int col = markup::TextToInt(rest.substr(0, sep));
-            const int width = markup::TextToInt(sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1));
-            if (col >= 0 && col < cols)
-                grid.ColWidths[static_cast<std::size_t>(col)] = width;
+            const int width =
+                markup::TextToInt(sep == std::string_view::npos ? std::string_view() : rest.substr(sep + 1));
+            if (col >= 0 && col < cols) grid.ColWidths[static_cast<std::size_t>(col)] = width;
             continue;
         }
         const std::size_t c1 = line.find(',');
@@ -116,12 +114,13 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
         const int col = markup::TextToInt(line.substr(0, c1));
         const int row = markup::TextToInt(line.substr(c1 + 1, c2 - c1 - 1));
         if (col < 0 || col >= cols || row < 0 || row >= rows)
-            throw EDataError(tr("DataFile.dat: the cell %1,%2 lies outside the grid of %3 columns and %4 rows.")
-                                 .arg(col)
-                                 .arg(row)
-                                 .arg(cols)
-                                 .arg(rows)
-                                 .toStdString());
+            throw EDataError(
+                tr("DataFile.dat: the cell %1,%2 lies outside the grid of %3 columns and %4 rows.")
+                    .arg(col)
+                    .arg(row)
+                    .arg(cols)
+                    .arg(rows)
+                    .toStdString());
         std::string text(line.substr(c2 + 1));
         if (text.find('\b') != std::string::npos) {
             for (char& ch : text)
@@ -132,8 +131,7 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
         grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), storedToUtf8(text));
     }
     m_grid = std::move(grid);
-    if (ColCount() < 2 || RowCount() < 2)
-        m_grid.Resize(std::max(ColCount(), 2), std::max(RowCount(), 2));
+    if (ColCount() < 2 || RowCount() < 2) m_grid.Resize(std::max(ColCount(), 2), std::max(RowCount(), 2));
     clampCurrentCell();
     emit contentChanged();
     return stop;

@@ -8,7 +8,9 @@
 namespace quill::data {
 
 namespace {
-QString tr(const char* text) { return QCoreApplication::translate("quill::data::Sequence", text); }
+QString tr(const char* text) {
+    return QCoreApplication::translate("quill::data::Sequence", text);
+}
 } // namespace
 
 QStringList GenerateSequence(const TSequenceRequest& request) {
@@ -21,8 +23,7 @@ QStringList GenerateSequence(const TSequenceRequest& request) {
         throw EDataError(error.what());
     }
     const qsizetype width = request.To.size();
-    if (to < from)
-        throw EDataError(tr("Begine number must less than End number!").toStdString());
+    if (to < from) throw EDataError(tr("Begine number must less than End number!").toStdString());
     if (request.Repeat < 1 || request.Repeat > 999 || request.Step < 1 || request.Step > 999)
         throw EDataError(tr("Repeat and step must lie between 1 and 999.").toStdString());
 
@@ -41,10 +42,8 @@ QStringList GenerateSequence(const TSequenceRequest& request) {
         // The sign stays in front of the padding ("-05", not "0-5").
         QString digits = QString::number(number < 0 ? -number : number);
         const qsizetype digitWidth = number < 0 ? width - 1 : width;
-        if (digits.size() < digitWidth)
-            digits.prepend(QString(digitWidth - digits.size(), u'0'));
-        if (number < 0)
-            digits.prepend(u'-');
+        if (digits.size() < digitWidth) digits.prepend(QString(digitWidth - digits.size(), u'0'));
+        if (number < 0) digits.prepend(u'-');
         const QString value = request.Prefix + digits + request.Suffix;
         for (int i = 0; i < request.Repeat; ++i)
             values << value;
@@ -55,8 +54,7 @@ QStringList GenerateSequence(const TSequenceRequest& request) {
 int NonNumericCharacterCount(const QString& text) {
     int count = 0;
     for (const QChar ch : text.trimmed())
-        if (ch < u'0' || ch > u'9')
-            ++count;
+        if (ch < u'0' || ch > u'9') ++count;
     return count;
 }
 

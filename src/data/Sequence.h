@@ -8,12 +8,12 @@
 namespace quill::data {
 
 struct TSequenceRequest {
-    QString Prefix;  // "Prefix:", as typed
-    QString From;    // "From:", digits
-    QString To;      // "To:", digits; its length is the width of every number
-    QString Suffix;  // "Suffix:", as typed
-    int Repeat = 1;  // 1..999
-    int Step = 1;    // 1..999
+    QString Prefix; // "Prefix:", as typed
+    QString From;   // "From:", digits
+    QString To;     // "To:", digits; its length is the width of every number
+    QString Suffix; // "Suffix:", as typed
+    int Repeat = 1; // 1..999
+    int Step = 1;   // 1..999
 };
 
 // At most this many values are generated; a larger request is refused with a message.

@@ -16,7 +16,9 @@ using markup::TXMLNode;
 
 namespace {
 
-TStBarFont toBarFont(const TShapeFont& f) { return {ToStoredText(f.Name), static_cast<double>(f.Size), f.Style}; }
+TStBarFont toBarFont(const TShapeFont& f) {
+    return {ToStoredText(f.Name), static_cast<double>(f.Size), f.Style};
+}
 
 void writeItem(TXMLNode* parent, const char* name, const TCustomData& item) {
     TXMLNode* n = parent->AddChild(name);
@@ -28,14 +30,10 @@ void writeItem(TXMLNode* parent, const char* name, const TCustomData& item) {
 // An item as stored; missing attributes keep the current values.
 bool readItem(const TXMLNode* parent, const char* name, TCustomData& item) {
     const TXMLNode* n = parent->FindChild(name);
-    if (!n)
-        return false;
-    if (const std::string* v = n->FindAttribute("Value"))
-        item.Value = FromStoredText(*v);
-    if (const std::string* v = n->FindAttribute("Expression"))
-        item.Expression = FromStoredText(*v);
-    if (const std::string* v = n->FindAttribute("Origin"))
-        item.Origin = markup::TextToByte(*v);
+    if (!n) return false;
+    if (const std::string* v = n->FindAttribute("Value")) item.Value = FromStoredText(*v);
+    if (const std::string* v = n->FindAttribute("Expression")) item.Expression = FromStoredText(*v);
+    if (const std::string* v = n->FindAttribute("Origin")) item.Origin = markup::TextToByte(*v);
     item.AllowedOrigins = 3;
     return true;
 }
@@ -77,15 +75,13 @@ void TxBarcode::AfterConstruction() {
 }
 
 void TxBarcode::repaint() {
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TxBarcode::SetAngle(int degrees) {
     // Quarter turns only; 80, not 90, is the divisor, so 80..159 already gives 90.
     const int snapped = (degrees / 80) * 90;
-    if (snapped != Angle)
-        Angle = snapped;
+    if (snapped != Angle) Angle = snapped;
     repaint();
 }
 
@@ -102,8 +98,8 @@ void TxBarcode::Paint(QPainter& device) {
         BeginShapePaint(s);
         // The bars keep the colour the user chose; they are not reset to black after a paint.
         const QColor brushColor = ArgbColor(BrushAlpha, BrushColor);
-        const QPen pen =
-            TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * (Canvas ? Canvas->ViewScale : 1.0f), PenMode);
+        const QPen pen = TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor),
+                                               LineWidth * (Canvas ? Canvas->ViewScale : 1.0f), PenMode);
         const float x = static_cast<float>(Bounds.x()), y = static_cast<float>(Bounds.y());
         const float w = static_cast<float>(Bounds.width()), h = static_cast<float>(Bounds.height());
         if (IsLinear() && m_linear) {
@@ -122,8 +118,7 @@ void TxBarcode::Paint(QPainter& device) {
         }
         s.EndContainer();
     }
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing))
-        DrawHandles(device);
+    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
 }
 
 void TxBarcode::WriteMarkup() {
@@ -151,8 +146,7 @@ void TxBarcode::WriteMarkup() {
     } else {
         b->AddAttribute("MaxiMode", IntToText(MaxiMode));
     }
-    if (BarType <= bcEAN_13)
-        writeItem(b, "SuppCdeData", AddOnItem);
+    if (BarType <= bcEAN_13) writeItem(b, "SuppCdeData", AddOnItem);
     if (BarType == bcMaxiCode) {
         writeItem(b, "MaxiPstData", MaxiPostalItem);
         writeItem(b, "MaxiSevData", MaxiServiceItem);
@@ -166,51 +160,33 @@ void TxBarcode::ReadMarkup() {
     BrushColor = 0;
     if (const TXMLNode* b = Markup ? Markup->FindChild("BarcodeProperty") : nullptr) {
         auto attr = [b](const char* name) { return b->FindAttribute(name); };
-        if (const std::string* v = attr("BarType"))
-            SetBarType(symbologyFromMarkupName(*v).value_or(bcUPC_A));
-        if (const std::string* v = attr("BarWidth"))
-            SetBarWidth(markup::TextToFloat(*v));
-        if (const std::string* v = attr("BearerBars"))
-            SetBearerBars(markup::TextToBool(*v));
-        if (const std::string* v = attr("AddCheckChar"))
-            SetAddCheckChar(markup::TextToBool(*v));
-        if (const std::string* v = attr("TallGuardBars"))
-            SetTallGuardBars(markup::TextToBool(*v));
-        if (const std::string* v = attr("ShowCodeAlign"))
-            SetShowCodeAlign(markup::TextToByte(*v));
+        if (const std::string* v = attr("BarType")) SetBarType(symbologyFromMarkupName(*v).value_or(bcUPC_A));
+        if (const std::string* v = attr("BarWidth")) SetBarWidth(markup::TextToFloat(*v));
+        if (const std::string* v = attr("BearerBars")) SetBearerBars(markup::TextToBool(*v));
+        if (const std::string* v = attr("AddCheckChar")) SetAddCheckChar(markup::TextToBool(*v));
+        if (const std::string* v = attr("TallGuardBars")) SetTallGuardBars(markup::TextToBool(*v));
+        if (const std::string* v = attr("ShowCodeAlign")) SetShowCodeAlign(markup::TextToByte(*v));
         if (const std::string* v = attr("BarHeight"))
             SetBarHeight(static_cast<float>(markup::TextToFloat(*v)));
-        if (const std::string* v = attr("EccLevel"))
-            SetEccLevel(markup::TextToByte(*v));
-        if (const std::string* v = attr("Columns"))
-            SetColumns(markup::TextToInt(*v));
-        if (const std::string* v = attr("Truncated"))
-            SetTruncated(markup::TextToBool(*v));
-        if (const std::string* v = attr("MaxiMode"))
-            SetMaxiMode(markup::TextToByte(*v));
-        if (const std::string* v = attr("FontName"))
-            Font.Name = FromStoredText(*v);
-        if (const std::string* v = attr("FontSize"))
-            Font.Size = markup::TextToInt(*v);
-        if (const std::string* v = attr("FontStyle"))
-            Font.Style = markup::TextToFontStyle(*v);
-        if (const std::string* v = attr("FontCharset"))
-            Font.Charset = markup::TextToByte(*v);
+        if (const std::string* v = attr("EccLevel")) SetEccLevel(markup::TextToByte(*v));
+        if (const std::string* v = attr("Columns")) SetColumns(markup::TextToInt(*v));
+        if (const std::string* v = attr("Truncated")) SetTruncated(markup::TextToBool(*v));
+        if (const std::string* v = attr("MaxiMode")) SetMaxiMode(markup::TextToByte(*v));
+        if (const std::string* v = attr("FontName")) Font.Name = FromStoredText(*v);
+        if (const std::string* v = attr("FontSize")) Font.Size = markup::TextToInt(*v);
+        if (const std::string* v = attr("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
+        if (const std::string* v = attr("FontCharset")) Font.Charset = markup::TextToByte(*v);
         m_linear->SetFont(toBarFont(Font));
         TCustomData item = AddOnItem;
-        if (readItem(b, "SuppCdeData", item))
-            SetAddOnItem(item);
+        if (readItem(b, "SuppCdeData", item)) SetAddOnItem(item);
         // Carrier fields that the symbol cannot take (a postal code with letters in mode 2, say)
         // are kept as items, so nothing the user typed is lost, while the symbol keeps valid ones.
         item = MaxiPostalItem;
-        if (readItem(b, "MaxiPstData", item))
-            MaxiPostalItem = item;
+        if (readItem(b, "MaxiPstData", item)) MaxiPostalItem = item;
         item = MaxiServiceItem;
-        if (readItem(b, "MaxiSevData", item))
-            MaxiServiceItem = item;
+        if (readItem(b, "MaxiSevData", item)) MaxiServiceItem = item;
         item = MaxiCountryItem;
-        if (readItem(b, "MaxiCtyData", item))
-            MaxiCountryItem = item;
+        if (readItem(b, "MaxiCtyData", item)) MaxiCountryItem = item;
         try {
             applyCarrierItems();
         } catch (const E2DBarcodeError&) {
@@ -230,8 +206,7 @@ double TxBarcode::textHeight() const {
 void TxBarcode::SetFigureRect(const QPointF& p1, const QPointF& p2) {
     QRectF r = QRectF(p1, p2).normalized();
     if (IsLinear()) {
-        if (r.height() < textHeight())
-            return; // too low for the human-readable text
+        if (r.height() < textHeight()) return; // too low for the human-readable text
         if (m_linear->GetSymbolWidth() != 0) {
             m_linear->FitToWidth(static_cast<float>(r.width()));
             const double w = m_linear->GetSymbolWidth();
@@ -243,8 +218,7 @@ void TxBarcode::SetFigureRect(const QPointF& p1, const QPointF& p2) {
     if (BarType == bcPDF417) {
         const bool widthDiffers = r.width() != m_pdf417->BarCodeWidth();
         const bool heightDiffers = r.height() != m_pdf417->BarCodeHeight();
-        if (!widthDiffers && !heightDiffers)
-            return;
+        if (!widthDiffers && !heightDiffers) return;
         if (widthDiffers) {
             m_pdf417->SetBarCodeWidth(static_cast<float>(r.width()));
             r.setWidth(m_pdf417->BarCodeWidth());
@@ -269,23 +243,19 @@ void TxBarcode::SetDataValue(const QString& value) {
         const std::string code = ToStoredText(value);
         if (IsLinear()) {
             // A character the symbology cannot encode leaves the symbol showing its last code.
-            if (IsValidBarcodeText(BarType, code) != vrBadCharacter)
-                m_linear->SetCode(code);
+            if (IsValidBarcodeText(BarType, code) != vrBadCharacter) m_linear->SetCode(code);
         } else if (BarType == bcPDF417) {
             m_pdf417->SetCode(code);
         } else {
             m_maxiCode->SetCode(code);
         }
     }
-    if (!(Canvas && Canvas->Printing))
-        FitToSymbol();
+    if (!(Canvas && Canvas->Printing)) FitToSymbol();
 }
 
 bool TxBarcode::UsesDatasheet() const {
-    if (DataOrigin == doDatasheet)
-        return true;
-    if (IsLinear())
-        return AddOnItem.Origin == doDatasheet;
+    if (DataOrigin == doDatasheet) return true;
+    if (IsLinear()) return AddOnItem.Origin == doDatasheet;
     if (BarType == bcMaxiCode)
         return MaxiPostalItem.Origin == doDatasheet || MaxiServiceItem.Origin == doDatasheet ||
                MaxiCountryItem.Origin == doDatasheet;
@@ -293,8 +263,7 @@ bool TxBarcode::UsesDatasheet() const {
 }
 
 void TxBarcode::SetBarType(int type) {
-    if (type == BarType || type < 0 || type > bcMaxiCode)
-        return;
+    if (type == BarType || type < 0 || type > bcMaxiCode) return;
     BarType = static_cast<TStBarCodeType>(type);
     if (type < bcPDF417) {
         m_linear->SetBarCodeType(BarType);
@@ -303,18 +272,14 @@ void TxBarcode::SetBarType(int type) {
 }
 
 double TxBarcode::BarWidthOf() const {
-    if (IsLinear())
-        return m_linear->BarWidth();
-    if (BarType == bcPDF417)
-        return m_pdf417->BarWidth();
-    if (BarType == bcMaxiCode)
-        return m_maxiCode->BarWidth();
+    if (IsLinear()) return m_linear->BarWidth();
+    if (BarType == bcPDF417) return m_pdf417->BarWidth();
+    if (BarType == bcMaxiCode) return m_maxiCode->BarWidth();
     return 0.01;
 }
 
 void TxBarcode::SetBarWidth(double width) {
-    if (width == BarWidth)
-        return;
+    if (width == BarWidth) return;
     BarWidth = width;
     if (IsLinear())
         m_linear->SetBarWidth(width);
@@ -330,73 +295,63 @@ void TxBarcode::SetBarcodeFont(const TShapeFont& font) {
 }
 
 void TxBarcode::SetAddCheckChar(bool on) {
-    if (on == AddCheckChar)
-        return;
+    if (on == AddCheckChar) return;
     AddCheckChar = on;
     m_linear->SetAddCheckChar(on);
     repaint();
 }
 
 void TxBarcode::SetTallGuardBars(bool on) {
-    if (on == TallGuardBars)
-        return;
+    if (on == TallGuardBars) return;
     TallGuardBars = on;
     m_linear->SetTallGuardBars(on);
     repaint();
 }
 
 void TxBarcode::SetBearerBars(bool on) {
-    if (on == BearerBars)
-        return;
+    if (on == BearerBars) return;
     BearerBars = on;
     m_linear->SetBearerBars(on);
     repaint();
 }
 
 void TxBarcode::SetShowCodeAlign(int align) {
-    if (align == ShowCodeAlign || align < csLeft || align > csNone)
-        return;
+    if (align == ShowCodeAlign || align < csLeft || align > csNone) return;
     ShowCodeAlign = static_cast<TShowCodeStyle>(align);
     m_linear->SetShowCodeAlign(ShowCodeAlign);
-    if (IsLinear())
-        repaint();
+    if (IsLinear()) repaint();
 }
 
 void TxBarcode::SetEccLevel(int level) {
-    if (level == EccLevel || level < ecAuto || level > ecLevel8)
-        return;
+    if (level == EccLevel || level < ecAuto || level > ecLevel8) return;
     m_pdf417->SetECCLevel(static_cast<TStPDF417ECCLevels>(level));
     EccLevel = static_cast<TStPDF417ECCLevels>(level);
     FitToSymbol();
 }
 
 void TxBarcode::SetColumns(int columns) {
-    if (columns == Columns)
-        return;
+    if (columns == Columns) return;
     m_pdf417->SetNumColumns(columns);
     Columns = columns;
     FitToSymbol();
 }
 
 void TxBarcode::SetTruncated(bool on) {
-    if (on == Truncated)
-        return;
+    if (on == Truncated) return;
     m_pdf417->SetTruncated(on);
     Truncated = on;
     repaint();
 }
 
 void TxBarcode::SetBarHeight(float height) {
-    if (height == BarHeight)
-        return;
+    if (height == BarHeight) return;
     m_pdf417->SetBarHeight(height);
     BarHeight = height;
     repaint();
 }
 
 void TxBarcode::SetMaxiMode(int mode) {
-    if (mode == MaxiMode || mode < cmMode2 || mode > cmMode6)
-        return;
+    if (mode == MaxiMode || mode < cmMode2 || mode > cmMode6) return;
     m_maxiCode->SetMode(static_cast<TStMaxiCodeMode>(mode));
     MaxiMode = static_cast<TStMaxiCodeMode>(mode);
     try {
@@ -431,15 +386,12 @@ void TxBarcode::SetMaxiCountryItem(const TCustomData& item) {
 }
 
 void TxBarcode::applyCarrierItems() {
-    if (MaxiMode != cmMode2 && MaxiMode != cmMode3)
-        return;
+    if (MaxiMode != cmMode2 && MaxiMode != cmMode3) return;
     bool ok = false;
     const int country = MaxiCountryItem.Value.trimmed().toInt(&ok);
-    if (ok)
-        m_maxiCode->SetCarrierCountryCode(country);
+    if (ok) m_maxiCode->SetCarrierCountryCode(country);
     const int service = MaxiServiceItem.Value.trimmed().toInt(&ok);
-    if (ok)
-        m_maxiCode->SetCarrierServiceClass(service);
+    if (ok) m_maxiCode->SetCarrierServiceClass(service);
     m_maxiCode->SetCarrierPostalCode(ToStoredText(MaxiPostalItem.Value.trimmed()));
 }
 

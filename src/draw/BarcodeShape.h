@@ -73,8 +73,7 @@ public:
 protected:
     explicit TxBarcode(TBaseCanvas* canvas);
     void AfterConstruction() override;
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
     void repaint();

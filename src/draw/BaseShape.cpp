@@ -17,8 +17,7 @@ namespace {
 int divRoundEven(int numerator, int denominator) {
     int q = numerator / denominator;
     const int twiceRemainder = 2 * (numerator % denominator);
-    if (twiceRemainder > denominator || (twiceRemainder == denominator && (q & 1)))
-        ++q;
+    if (twiceRemainder > denominator || (twiceRemainder == denominator && (q & 1))) ++q;
     return q;
 }
 
@@ -31,8 +30,7 @@ TBaseShape::~TBaseShape() = default;
 void TBaseShape::Initialize(const std::string& markupText) {
     Markup = std::make_unique<markup::TXMLParser>();
     Markup->Parse(markupText);
-    if (Canvas)
-        Canvas->DeselectAll();
+    if (Canvas) Canvas->DeselectAll();
     Focused = true;
     Selected = true;
     PenAlpha = 255;
@@ -48,8 +46,7 @@ void TBaseShape::Initialize(const std::string& markupText) {
 }
 
 void TBaseShape::Changed() {
-    if (!Canvas)
-        return;
+    if (!Canvas) return;
     Canvas->Repaint();
     Canvas->SetModified(true);
 }
@@ -61,22 +58,25 @@ QPointF TBaseShape::RotatePoint(const QPointF& p, const QPointF& c, double degre
     return {c.x() + dx * ct - dy * st, c.y() + dx * st + dy * ct};
 }
 
-int TBaseShape::PercentToAlpha(int percent) { return divRoundEven(percent * 255, 100); }
-int TBaseShape::AlphaToPercent(int alpha) { return divRoundEven(alpha * 100, 255); }
+int TBaseShape::PercentToAlpha(int percent) {
+    return divRoundEven(percent * 255, 100);
+}
+int TBaseShape::AlphaToPercent(int alpha) {
+    return divRoundEven(alpha * 100, 255);
+}
 
 // ---- virtual operations ----------------------------------------------------------------------
 
 void TBaseShape::UpdateBounds() {
-    Bounds = QRectF(std::min(Left, Right), std::min(Top, Bottom), std::abs(Right - Left), std::abs(Bottom - Top));
-    if (Canvas)
-        Canvas->SetModified(true);
+    Bounds =
+        QRectF(std::min(Left, Right), std::min(Top, Bottom), std::abs(Right - Left), std::abs(Bottom - Top));
+    if (Canvas) Canvas->SetModified(true);
 }
 
 void TBaseShape::DrawHandles(QPainter&) {}
 
 void TBaseShape::SetAngle(int degrees) {
-    if (degrees != Angle)
-        Angle = degrees % 360;
+    if (degrees != Angle) Angle = degrees % 360;
     Changed();
 }
 
@@ -87,13 +87,16 @@ void TBaseShape::ReleaseResources() {
 
 void TBaseShape::Paint(QPainter&) {}
 
-void TBaseShape::BuildOutline(const QRectF&, int, QPainterPath& path) { path = QPainterPath(); }
+void TBaseShape::BuildOutline(const QRectF&, int, QPainterPath& path) {
+    path = QPainterPath();
+}
 
-QRectF TBaseShape::ResizeRect(int, const QPointF&) { return Bounds; }
+QRectF TBaseShape::ResizeRect(int, const QPointF&) {
+    return Bounds;
+}
 
 void TBaseShape::WriteMarkup() {
-    if (!Markup)
-        Markup = std::make_unique<markup::TXMLParser>();
+    if (!Markup) Markup = std::make_unique<markup::TXMLParser>();
     Markup->RemoveChildren();
     Markup->SetName("BaseShape");
     TXMLNode* f = Markup->AddChild("Figure");
@@ -113,15 +116,13 @@ void TBaseShape::WriteMarkup() {
 
 void TBaseShape::ReadMarkup() {
     const TXMLNode* f = Markup ? Markup->FindChild("Figure") : nullptr;
-    if (!f)
-        return;
+    if (!f) return;
     auto readFloat = [f](const char* name, float& field) {
         if (const std::string* v = f->FindAttribute(name))
             field = static_cast<float>(markup::TextToFloat(*v));
     };
     auto readByte = [f](const char* name, std::uint8_t& field) {
-        if (const std::string* v = f->FindAttribute(name))
-            field = markup::TextToByte(*v);
+        if (const std::string* v = f->FindAttribute(name)) field = markup::TextToByte(*v);
     };
     auto readColor = [f](const char* name, std::uint32_t& field) {
         if (const std::string* v = f->FindAttribute(name))
@@ -131,8 +132,7 @@ void TBaseShape::ReadMarkup() {
     readFloat("Top", Top);
     readFloat("Right", Right);
     readFloat("Bottom", Bottom);
-    if (const std::string* v = f->FindAttribute("Angle"))
-        Angle = markup::TextToInt(*v);
+    if (const std::string* v = f->FindAttribute("Angle")) Angle = markup::TextToInt(*v);
     readFloat("LineWidth", LineWidth);
     readColor("PenColor", PenColor);
     readColor("BrushColor", BrushColor);
@@ -146,24 +146,27 @@ void TBaseShape::ReadMarkup() {
 void TBaseShape::SetFigureRect(const QPointF& p1, const QPointF& p2) {
     const float l = static_cast<float>(p1.x()), t = static_cast<float>(p1.y());
     const float r = static_cast<float>(p2.x()), b = static_cast<float>(p2.y());
-    if (l == Left && t == Top && r == Right && b == Bottom)
-        return;
+    if (l == Left && t == Top && r == Right && b == Bottom) return;
     Left = l;
     Top = t;
     Right = r;
     Bottom = b;
     UpdateBounds();
-    if (Canvas)
-        Canvas->SetModified(true);
+    if (Canvas) Canvas->SetModified(true);
 }
 
-bool TBaseShape::HitTest(const QPointF&) { return false; }
-bool TBaseShape::IntersectsBounds(const QRectF&) { return false; }
-bool TBaseShape::IntersectsArea(const QRectF&) { return false; }
+bool TBaseShape::HitTest(const QPointF&) {
+    return false;
+}
+bool TBaseShape::IntersectsBounds(const QRectF&) {
+    return false;
+}
+bool TBaseShape::IntersectsArea(const QRectF&) {
+    return false;
+}
 
 bool TBaseShape::MoveBy(float dx, float dy) {
-    if (dx == 0 && dy == 0)
-        return false;
+    if (dx == 0 && dy == 0) return false;
     Left += dx;
     Right += dx;
     Top += dy;
@@ -172,7 +175,9 @@ bool TBaseShape::MoveBy(float dx, float dy) {
     return true;
 }
 
-THandleResult TBaseShape::HandleAt(const QPointF&) { return {}; }
+THandleResult TBaseShape::HandleAt(const QPointF&) {
+    return {};
+}
 
 void TBaseShape::DrawDragOutline(const QRectF&, int, QPainter&) {}
 
@@ -184,59 +189,54 @@ std::string TBaseShape::MarkupText() {
 // ---- non-virtual setters ---------------------------------------------------------------------
 
 void TBaseShape::SetLineWidth(float inches) {
-    if (inches == LineWidth)
-        return;
+    if (inches == LineWidth) return;
     LineWidth = inches;
     Changed();
 }
 
 void TBaseShape::SetPenColor(std::uint32_t color) {
-    if (color == PenColor)
-        return;
+    if (color == PenColor) return;
     PenColor = color;
     Changed();
 }
 
 void TBaseShape::SetBrushColor(std::uint32_t color) {
-    if (color == BrushColor)
-        return;
+    if (color == BrushColor) return;
     BrushColor = color;
     Changed();
 }
 
 void TBaseShape::SetPenAlphaPercent(int percent) {
-    if (percent < 0 || percent > 100)
-        return;
+    if (percent < 0 || percent > 100) return;
     const auto a = static_cast<std::uint8_t>(PercentToAlpha(percent));
-    if (a == PenAlpha)
-        return;
+    if (a == PenAlpha) return;
     PenAlpha = a;
     Changed();
 }
 
 void TBaseShape::SetBrushAlphaPercent(int percent) {
-    if (percent < 0 || percent > 100)
-        return;
+    if (percent < 0 || percent > 100) return;
     const auto a = static_cast<std::uint8_t>(PercentToAlpha(percent));
-    if (a == BrushAlpha)
-        return;
+    if (a == BrushAlpha) return;
     BrushAlpha = a;
     Changed();
 }
 
-int TBaseShape::PenAlphaPercent() const { return AlphaToPercent(PenAlpha); }
-int TBaseShape::BrushAlphaPercent() const { return AlphaToPercent(BrushAlpha); }
+int TBaseShape::PenAlphaPercent() const {
+    return AlphaToPercent(PenAlpha);
+}
+int TBaseShape::BrushAlphaPercent() const {
+    return AlphaToPercent(BrushAlpha);
+}
 
 void TBaseShape::SetBrushMode(std::uint8_t mode) {
-    if (mode == BrushMode)
-        return;
+    if (mode == BrushMode) return;
     BrushMode = mode;
     Changed();
 }
 
 void TBaseShape::SetPenMode(std::uint8_t mode) {
-    if (mode == PenMode || mode > 4)
-        return;
+    if (mode == PenMode || mode > 4) return;
     PenMode = mode;
     Changed();
 }
@@ -253,53 +253,51 @@ float TBaseShape::visualValue(double v) const {
     return static_cast<float>(Kind == skLine ? std::round(v * 1000.0) / 1000.0 : v);
 }
 
-float TBaseShape::VisualLeft() { return visualValue((Canvas ? Canvas->FrameWidth / 2 : 0) + VisualExtent().x()); }
-float TBaseShape::VisualTop() { return visualValue((Canvas ? Canvas->FrameHeight / 2 : 0) + VisualExtent().y()); }
-float TBaseShape::VisualWidth() { return visualValue(VisualExtent().width()); }
-float TBaseShape::VisualHeight() { return visualValue(VisualExtent().height()); }
+float TBaseShape::VisualLeft() {
+    return visualValue((Canvas ? Canvas->FrameWidth / 2 : 0) + VisualExtent().x());
+}
+float TBaseShape::VisualTop() {
+    return visualValue((Canvas ? Canvas->FrameHeight / 2 : 0) + VisualExtent().y());
+}
+float TBaseShape::VisualWidth() {
+    return visualValue(VisualExtent().width());
+}
+float TBaseShape::VisualHeight() {
+    return visualValue(VisualExtent().height());
+}
 
 void TBaseShape::SetVisualLeft(float x) {
     const float current = VisualLeft();
-    if (x != current)
-        MoveBy(x - current, 0);
-    if (Canvas)
-        Canvas->Repaint();
+    if (x != current) MoveBy(x - current, 0);
+    if (Canvas) Canvas->Repaint();
 }
 
 void TBaseShape::SetVisualTop(float y) {
     const float current = VisualTop();
-    if (y != current)
-        MoveBy(0, y - current);
-    if (Canvas)
-        Canvas->Repaint();
+    if (y != current) MoveBy(0, y - current);
+    if (Canvas) Canvas->Repaint();
 }
 
 void TBaseShape::SetVisualWidth(float w) {
     const float current = VisualWidth();
-    if (current == 0)
-        return;
+    if (current == 0) return;
     const double r = w / current;
     QRectF b = Bounds;
     b.setWidth(b.width() * r);
-    if (Angle != 0)
-        b.setHeight(b.height() * r);
+    if (Angle != 0) b.setHeight(b.height() * r);
     SetFigureRect(b.topLeft(), QPointF(b.x() + b.width(), b.y() + b.height()));
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TBaseShape::SetVisualHeight(float h) {
     const float current = VisualHeight();
-    if (current == 0)
-        return;
+    if (current == 0) return;
     const double r = h / current;
     QRectF b = Bounds;
     b.setHeight(b.height() * r);
-    if (Angle != 0)
-        b.setWidth(b.width() * r);
+    if (Angle != 0) b.setWidth(b.width() * r);
     SetFigureRect(b.topLeft(), QPointF(b.x() + b.width(), b.y() + b.height()));
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 QRectF TBaseShape::UpdateVisualBounds() {
@@ -313,15 +311,13 @@ int TBaseShape::PointerAngle(const QPointF& point) const {
     double d;
     if (v.x() != 0) {
         d = std::atan(v.y() / v.x()) * 180.0 / M_PI;
-        if (v.x() > 0)
-            d += 180;
+        if (v.x() > 0) d += 180;
     } else {
         d = v.y() < 0 ? 90 : (v.y() > 0 ? 270 : 0);
     }
     while (d > 360)
         d -= 360;
-    if (d < 0)
-        d += 360;
+    if (d < 0) d += 360;
     return static_cast<int>(std::nearbyint(d)); // default rounding: ties to even
 }
 
@@ -343,8 +339,7 @@ int TBaseShape::HandleIndexAt(const QPointF& q) const {
     const auto points = HandlePoints();
     for (int i = 0; i < 8; ++i) {
         const QPointF& h = points[static_cast<std::size_t>(i)];
-        if (std::abs(q.x() - h.x()) <= kHandleReach && std::abs(q.y() - h.y()) <= kHandleReach)
-            return i;
+        if (std::abs(q.x() - h.x()) <= kHandleReach && std::abs(q.y() - h.y()) <= kHandleReach) return i;
     }
     return -1;
 }
@@ -360,12 +355,10 @@ void TBaseShape::BeginShapePaint(TDrawSurface& surface, bool rotate) {
     const QPointF origin = Canvas ? Canvas->Origin : QPointF();
     surface.SetSmoothing(true);
     surface.SetWorldTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
-    if (Canvas && Canvas->Printing)
-        surface.SetClip(Canvas->FrameRegion);
+    if (Canvas && Canvas->Printing) surface.SetClip(Canvas->FrameRegion);
     surface.BeginContainer();
     QTransform m;
-    if (rotate && Angle != 0)
-        m = RotationAbout(Angle, Centre());
+    if (rotate && Angle != 0) m = RotationAbout(Angle, Centre());
     m *= QTransform::fromScale(scale, scale);
     m *= QTransform::fromTranslate(-origin.x(), -origin.y());
     surface.SetWorldTransform(m);

@@ -152,8 +152,7 @@ protected:
     friend std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas);
 };
 
-template <class T>
-std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas) {
+template <class T> std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas) {
     std::unique_ptr<T> shape(new T(canvas));
     shape->Initialize(markupText);
     return shape;
@@ -163,6 +162,7 @@ std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canva
 int KindFromElementName(std::string_view name);
 // Builds a shape of `kind` (or of the kind its root element names, when kind is 0) from markup.
 // Returns null for an element that names no shape class; conversion errors propagate.
-std::unique_ptr<TBaseShape> CreateShapeFromMarkup(const std::string& markupText, TBaseCanvas* canvas, int kind = 0);
+std::unique_ptr<TBaseShape> CreateShapeFromMarkup(const std::string& markupText, TBaseCanvas* canvas,
+                                                  int kind = 0);
 
 } // namespace quill::draw

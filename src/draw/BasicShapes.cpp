@@ -18,9 +18,15 @@ constexpr double kKnobInner = 0.05625;
 constexpr std::uint32_t kHandleBlue = 0xFF0000; // Windows RGB: blue
 constexpr double kLineHitTolerance = 0.00552f;
 
-double screenScale(const TBaseCanvas* c) { return c ? c->ViewScale : 1.0; }
-QPointF screenOrigin(const TBaseCanvas* c) { return c ? c->Origin : QPointF(); }
-int pixelsPerInch(const TBaseCanvas* c) { return c ? c->PixelsPerInch : 96; }
+double screenScale(const TBaseCanvas* c) {
+    return c ? c->ViewScale : 1.0;
+}
+QPointF screenOrigin(const TBaseCanvas* c) {
+    return c ? c->Origin : QPointF();
+}
+int pixelsPerInch(const TBaseCanvas* c) {
+    return c ? c->PixelsPerInch : 96;
+}
 
 QPainterPath toPixels(const QPainterPath& screenInches, int ppi) {
     // Device pixels rounded like integer device coordinates.
@@ -47,8 +53,7 @@ bool within(const QPointF& a, const QPointF& b) {
 }
 
 void readFloatAttr(const TXMLNode* n, const char* name, float& field) {
-    if (const std::string* v = n->FindAttribute(name))
-        field = static_cast<float>(markup::TextToFloat(*v));
+    if (const std::string* v = n->FindAttribute(name)) field = static_cast<float>(markup::TextToFloat(*v));
 }
 
 } // namespace
@@ -88,16 +93,15 @@ void TLine::Paint(QPainter& device) {
         TDrawSurface s(device);
         const double scale = screenScale(Canvas);
         const QPointF origin = screenOrigin(Canvas);
-        s.SetWorldTransform(QTransform::fromScale(scale, scale) * QTransform::fromTranslate(-origin.x(), -origin.y()));
+        s.SetWorldTransform(QTransform::fromScale(scale, scale) *
+                            QTransform::fromTranslate(-origin.x(), -origin.y()));
         s.SetSmoothing(true);
-        if (Canvas && Canvas->Printing)
-            s.SetClip(Canvas->FrameRegion);
+        if (Canvas && Canvas->Printing) s.SetClip(Canvas->FrameRegion);
         // The angle is stored but a line is drawn, hit and moved by its end points alone.
         s.DrawLine(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode),
                    QPointF(Left, Top), QPointF(Right, Bottom));
     }
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing))
-        DrawHandles(device);
+    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
 }
 
 void TLine::WriteMarkup() {
@@ -145,8 +149,7 @@ bool TLine::MoveBy(float dx, float dy) {
 
 THandleResult TLine::HandleAt(const QPointF& p) {
     THandleResult r;
-    if (HitTest(p))
-        r.Action = haBody;
+    if (HitTest(p)) r.Action = haBody;
     if (within(p, QPointF(Left, Top))) {
         r = {0, haLineEnd, QPointF(Left, Top)};
         GrabbedEnd = 0;
@@ -178,8 +181,7 @@ void TLine::DrawLineGhost(const QPointF& p1, const QPointF& p2, QPainter& device
 // ---- TRectangle ------------------------------------------------------------------------------
 
 void TRectangle::RotateOutline(QPainterPath& path, int angle) const {
-    if (angle != 0)
-        path = RotationAbout(angle, Centre()).map(path);
+    if (angle != 0) path = RotationAbout(angle, Centre()).map(path);
 }
 
 void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path) {
@@ -202,8 +204,7 @@ void TRectangle::Paint(QPainter& device) {
         s.EndContainer();
     }
     // Handles get a surface of their own, in screen inches without the shape's transform.
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing))
-        DrawHandles(device);
+    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
 }
 
 void TRectangle::DrawHandles(QPainter& device) {
@@ -216,14 +217,15 @@ void TRectangle::DrawHandles(QPainter& device) {
         const QPointF d = ToScreenInches(points[static_cast<std::size_t>(i)]);
         if (Focused && i == 7) {
             s.SetSmoothing(true);
-            s.DrawEllipse(pen, QRectF(d.x() - kKnobOuter / 2, d.y() - kKnobOuter / 2, kKnobOuter, kKnobOuter));
-            s.FillEllipse(blue, QRectF(d.x() - kKnobInner / 2, d.y() - kKnobInner / 2, kKnobInner, kKnobInner));
+            s.DrawEllipse(pen,
+                          QRectF(d.x() - kKnobOuter / 2, d.y() - kKnobOuter / 2, kKnobOuter, kKnobOuter));
+            s.FillEllipse(blue,
+                          QRectF(d.x() - kKnobInner / 2, d.y() - kKnobInner / 2, kKnobInner, kKnobInner));
             s.SetSmoothing(false);
             continue;
         }
         const QRectF square(d.x() - kHandleSide / 2, d.y() - kHandleSide / 2, kHandleSide, kHandleSide);
-        if (Focused)
-            s.FillRectangle(blue, square);
+        if (Focused) s.FillRectangle(blue, square);
         s.DrawRectangle(pen, square);
     }
 }
@@ -236,10 +238,14 @@ QRectF TRectangle::ResizeRect(int handle, const QPointF& point) {
         return QRectF(a, b).normalized();
     };
     switch (handle) {
-    case 0: return corner(point, h[4]);
-    case 2: return corner(point, h[6]);
-    case 4: return corner(point, h[0]);
-    case 6: return corner(point, h[2]);
+    case 0:
+        return corner(point, h[4]);
+    case 2:
+        return corner(point, h[6]);
+    case 4:
+        return corner(point, h[0]);
+    case 6:
+        return corner(point, h[2]);
     case 1:
     case 3:
     case 5:
@@ -247,12 +253,14 @@ QRectF TRectangle::ResizeRect(int handle, const QPointF& point) {
         static constexpr int kFixed[8][2] = {{}, {4, 6}, {}, {6, 0}, {}, {0, 2}, {}, {2, 4}};
         const QPointF A = h[kFixed[handle][0]], B = h[kFixed[handle][1]];
         const QPointF c = Centre();
-        const QPointF p1 = RotatePoint(point, c, -Angle), a1 = RotatePoint(A, c, -Angle), b1 = RotatePoint(B, c, -Angle);
+        const QPointF p1 = RotatePoint(point, c, -Angle), a1 = RotatePoint(A, c, -Angle),
+                      b1 = RotatePoint(B, c, -Angle);
         const QPointF q1 = std::abs(a1.y() - b1.y()) >= std::abs(a1.x() - b1.x()) ? QPointF(p1.x(), a1.y())
                                                                                   : QPointF(a1.x(), p1.y());
         return corner(RotatePoint(q1, c, Angle), B);
     }
-    default: return Bounds;
+    default:
+        return Bounds;
     }
 }
 
@@ -271,8 +279,7 @@ void TRectangle::ReadMarkup() {
 bool TRectangle::HitTest(const QPointF& p) {
     QPainterPath outline;
     BuildOutline(Bounds, Angle, outline);
-    if (outline.contains(p))
-        return true;
+    if (outline.contains(p)) return true;
     return Selected && HandleIndexAt(p) >= 0;
 }
 
@@ -294,12 +301,10 @@ bool TRectangle::MoveBy(float dx, float dy) {
 
 THandleResult TRectangle::HandleAt(const QPointF& p) {
     THandleResult r;
-    if (!HitTest(p))
-        return r;
+    if (!HitTest(p)) return r;
     r.Action = haBody;
     const int i = HandleIndexAt(p);
-    if (i < 0)
-        return r;
+    if (i < 0) return r;
     const auto points = HandlePoints();
     r.Index = i;
     r.Point = points[static_cast<std::size_t>(i)];
@@ -324,11 +329,9 @@ void TRectangle::DrawDragOutline(const QRectF& rect, int angle, QPainter& device
 }
 
 void TRectangle::SetCornerRoundRatio(float ratio) {
-    if (ratio == CornerRoundRatio || ratio < 0 || ratio > 0.5f)
-        return;
+    if (ratio == CornerRoundRatio || ratio < 0 || ratio > 0.5f) return;
     CornerRoundRatio = ratio;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 // ---- TEllipse --------------------------------------------------------------------------------
@@ -396,32 +399,26 @@ void TSquarePolygon::WriteMarkup() {
 void TSquarePolygon::ReadMarkup() {
     TRectangle::ReadMarkup();
     const TXMLNode* a = Markup ? Markup->FindChild("AdditionalProperty") : nullptr;
-    if (!a)
-        return;
+    if (!a) return;
     if (const std::string* v = a->FindAttribute("Segments")) {
         // Below 3 is no polygon; a count far beyond anything the property panel offers (3..999)
         // can only come from a damaged file and would make an outline of billions of points.
         const int n = markup::TextToInt(*v);
-        if (n >= 3 && n <= kMaxStoredSegments)
-            Segments = n;
+        if (n >= 3 && n <= kMaxStoredSegments) Segments = n;
     }
     readFloatAttr(a, "Ratio", Ratio);
 }
 
 void TSquarePolygon::SetSegments(int n) {
-    if (n == Segments || n < 3)
-        return;
+    if (n == Segments || n < 3) return;
     Segments = n;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TSquarePolygon::SetRatio(float ratio) {
-    if (ratio == Ratio || ratio <= 0 || ratio > 1)
-        return;
+    if (ratio == Ratio || ratio <= 0 || ratio > 1) return;
     Ratio = ratio;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 } // namespace quill::draw

@@ -30,8 +30,7 @@ protected:
     explicit TLine(TBaseCanvas* canvas) : TBaseShape(canvas) {}
     void AfterConstruction() override { Kind = skLine; }
     QRectF VisualExtent() override { return Bounds; }
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
 
 class TRectangle : public TBaseShape {
@@ -58,8 +57,7 @@ protected:
     void AfterConstruction() override { Kind = skRectangle; }
     // Rotates a freshly built path by `angle` about the centre of Bounds.
     void RotateOutline(QPainterPath& path, int angle) const;
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
 
 class TEllipse : public TRectangle {
@@ -72,8 +70,7 @@ protected:
     void AfterConstruction() override { Kind = skEllipse; }
     // Curves measured by their true extent, not their control points.
     QRectF VisualExtent() override;
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
 
 class TSquarePolygon : public TRectangle {
@@ -92,8 +89,7 @@ public:
 protected:
     explicit TSquarePolygon(TBaseCanvas* canvas) : TRectangle(canvas) {}
     void AfterConstruction() override;
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
 
 } // namespace quill::draw

@@ -15,14 +15,16 @@ using markup::TXMLNode;
 
 namespace {
 
-double viewScale(const TBaseCanvas* c) { return c ? c->ViewScale : 1.0; }
-bool printing(const TBaseCanvas* c) { return c && c->Printing; }
+double viewScale(const TBaseCanvas* c) {
+    return c ? c->ViewScale : 1.0;
+}
+bool printing(const TBaseCanvas* c) {
+    return c && c->Printing;
+}
 
 QBrush fillBrush(TDrawSurface& s, std::uint8_t mode, std::uint8_t alpha, std::uint32_t color) {
-    if (mode < 2)
-        return QBrush(ArgbColor(alpha, color));
-    if (mode <= 54)
-        return s.HatchBrush(mode - 2, ArgbColor(alpha, color), Qt::white);
+    if (mode < 2) return QBrush(ArgbColor(alpha, color));
+    if (mode <= 54) return s.HatchBrush(mode - 2, ArgbColor(alpha, color), Qt::white);
     return QBrush(Qt::NoBrush);
 }
 
@@ -45,31 +47,24 @@ void TDataBindRectShape::ReadMarkup() {
 
 void TDataBindRectShape::ReadDataProperty() {
     if (const TXMLNode* d = Markup ? Markup->FindChild("DataProperty") : nullptr) {
-        if (const std::string* v = d->FindAttribute("DataValue"))
-            SetDataValue(FromStoredText(*v));
-        if (const std::string* v = d->FindAttribute("DataExpression"))
-            SetDataExpression(FromStoredText(*v));
-        if (const std::string* v = d->FindAttribute("DataOrigin"))
-            SetDataOrigin(markup::TextToByte(*v));
+        if (const std::string* v = d->FindAttribute("DataValue")) SetDataValue(FromStoredText(*v));
+        if (const std::string* v = d->FindAttribute("DataExpression")) SetDataExpression(FromStoredText(*v));
+        if (const std::string* v = d->FindAttribute("DataOrigin")) SetDataOrigin(markup::TextToByte(*v));
     }
     // A date or time shows the moment the label was opened, not the one it was saved.
-    if (DataOrigin == doDateTime && !DataExpression.isEmpty())
-        SetDataValue(EvaluateFunction(DataExpression));
+    if (DataOrigin == doDateTime && !DataExpression.isEmpty()) SetDataValue(EvaluateFunction(DataExpression));
 }
 
 void TDataBindRectShape::SetDataExpression(const QString& expression) {
-    if (expression != DataExpression)
-        DataExpression = expression;
+    if (expression != DataExpression) DataExpression = expression;
 }
 
 void TDataBindRectShape::SetDataOrigin(std::uint8_t origin) {
-    if (origin != DataOrigin)
-        DataOrigin = origin;
+    if (origin != DataOrigin) DataOrigin = origin;
 }
 
 void TDataBindRectShape::SetDataValue(const QString& value) {
-    if (value != DataValue)
-        DataValue = value;
+    if (value != DataValue) DataValue = value;
 }
 
 // ---- TText -----------------------------------------------------------------------------------
@@ -97,19 +92,18 @@ void TText::Paint(QPainter& device) {
                 path.translate(r.x() - b.x(), r.y() - b.y());
                 if (Shadow)
                     s.FillPath(QBrush(ArgbColor(100, BrushColor)), path.translated(1.0 / 36.0, 1.0 / 36.0));
-                if (brush.style() != Qt::NoBrush)
-                    s.FillPath(brush, path);
-                s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * viewScale(Canvas), PenMode),
+                if (brush.style() != Qt::NoBrush) s.FillPath(brush, path);
+                s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * viewScale(Canvas),
+                                                 PenMode),
                            path);
             }
         } else if (brush.style() != Qt::NoBrush) {
-            s.DrawString(DataValue, font, ArgbColor(BrushAlpha, BrushColor), r, static_cast<TStringAlign>(HAlignment),
-                         static_cast<TStringAlign>(VAlignment), false);
+            s.DrawString(DataValue, font, ArgbColor(BrushAlpha, BrushColor), r,
+                         static_cast<TStringAlign>(HAlignment), static_cast<TStringAlign>(VAlignment), false);
         }
         s.EndContainer();
     }
-    if ((Selected || Focused) && !printing(Canvas))
-        DrawHandles(device);
+    if ((Selected || Focused) && !printing(Canvas)) DrawHandles(device);
 }
 
 void TText::WriteMarkup() {
@@ -128,60 +122,43 @@ void TText::WriteMarkup() {
 void TText::ReadMarkup() {
     TDataBindRectShape::ReadMarkup();
     const TXMLNode* t = Markup ? Markup->FindChild("TextProperty") : nullptr;
-    if (!t)
-        return;
-    if (const std::string* v = t->FindAttribute("DrawStyle"))
-        DrawStyle = markup::TextToByte(*v);
-    if (const std::string* v = t->FindAttribute("HAlignment"))
-        HAlignment = markup::TextToInt(*v);
-    if (const std::string* v = t->FindAttribute("VAlignment"))
-        VAlignment = markup::TextToInt(*v);
-    if (const std::string* v = t->FindAttribute("FontName"))
-        Font.Name = FromStoredText(*v);
-    if (const std::string* v = t->FindAttribute("FontSize"))
-        Font.Size = markup::TextToInt(*v);
-    if (const std::string* v = t->FindAttribute("FontStyle"))
-        Font.Style = markup::TextToFontStyle(*v);
-    if (const std::string* v = t->FindAttribute("FontCharset"))
-        Font.Charset = markup::TextToByte(*v);
+    if (!t) return;
+    if (const std::string* v = t->FindAttribute("DrawStyle")) DrawStyle = markup::TextToByte(*v);
+    if (const std::string* v = t->FindAttribute("HAlignment")) HAlignment = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("VAlignment")) VAlignment = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("FontName")) Font.Name = FromStoredText(*v);
+    if (const std::string* v = t->FindAttribute("FontSize")) Font.Size = markup::TextToInt(*v);
+    if (const std::string* v = t->FindAttribute("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
+    if (const std::string* v = t->FindAttribute("FontCharset")) Font.Charset = markup::TextToByte(*v);
 }
 
 void TText::SetDataValue(const QString& value) {
     TDataBindRectShape::SetDataValue(value);
-    if (Canvas && !Canvas->Printing)
-        Canvas->Repaint();
+    if (Canvas && !Canvas->Printing) Canvas->Repaint();
 }
 
 void TText::SetShadow(bool shadow) {
-    if (shadow == Shadow)
-        return;
+    if (shadow == Shadow) return;
     Shadow = shadow;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TText::SetDrawStyle(std::uint8_t style) {
-    if (style == DrawStyle)
-        return;
+    if (style == DrawStyle) return;
     DrawStyle = style;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TText::SetHAlignment(int alignment) {
-    if (alignment == HAlignment)
-        return;
+    if (alignment == HAlignment) return;
     HAlignment = alignment;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TText::SetVAlignment(int alignment) {
-    if (alignment == VAlignment)
-        return;
+    if (alignment == VAlignment) return;
     VAlignment = alignment;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TText::SetFont(const TShapeFont& font) {
@@ -199,7 +176,9 @@ const QByteArray& TxPicture::DefaultPicture() {
     return bytes;
 }
 
-TxPicture::TxPicture(TBaseCanvas* canvas) : TDataBindRectShape(canvas) { SetPictureData(DefaultPicture()); }
+TxPicture::TxPicture(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {
+    SetPictureData(DefaultPicture());
+}
 
 void TxPicture::SetPictureData(const QByteArray& bytes) {
     m_data = bytes;
@@ -223,8 +202,7 @@ void TxPicture::Paint(QPainter& device) {
         }
         s.EndContainer();
     }
-    if ((Selected || Focused) && !printing(Canvas))
-        DrawHandles(device);
+    if ((Selected || Focused) && !printing(Canvas)) DrawHandles(device);
 }
 
 void TxPicture::WriteMarkup() {
@@ -233,14 +211,14 @@ void TxPicture::WriteMarkup() {
     TXMLNode* p = Markup->AddChild("PictureProperty");
     p->AddAttribute("Transparent", markup::BoolToText(Transparent));
     if (!m_data.isEmpty())
-        p->SetText(markup::BytesToHex(std::string_view(m_data.constData(), static_cast<std::size_t>(m_data.size()))));
+        p->SetText(markup::BytesToHex(
+            std::string_view(m_data.constData(), static_cast<std::size_t>(m_data.size()))));
 }
 
 void TxPicture::ReadMarkup() {
     TDataBindRectShape::ReadMarkup();
     if (const TXMLNode* p = Markup ? Markup->FindChild("PictureProperty") : nullptr) {
-        if (const std::string* v = p->FindAttribute("Transparent"))
-            Transparent = markup::TextToBool(*v);
+        if (const std::string* v = p->FindAttribute("Transparent")) Transparent = markup::TextToBool(*v);
         const std::string_view hex = markup::TrimBlanks(p->Text());
         if (!hex.empty()) {
             const std::string bytes = markup::HexToBytes(hex);
@@ -251,15 +229,17 @@ void TxPicture::ReadMarkup() {
     Markup->RemoveChildren();
 }
 
-void TxPicture::SetDataExpression(const QString& expression) { DataExpression = expression; }
+void TxPicture::SetDataExpression(const QString& expression) {
+    DataExpression = expression;
+}
 
-void TxPicture::SetDataOrigin(std::uint8_t origin) { DataOrigin = origin; }
+void TxPicture::SetDataOrigin(std::uint8_t origin) {
+    DataOrigin = origin;
+}
 
 void TxPicture::SetDataValue(const QString& value) {
-    if (value == DataValue)
-        return;
-    if (value.trimmed().isEmpty() || !QFileInfo(value).isFile())
-        return;
+    if (value == DataValue) return;
+    if (value.trimmed().isEmpty() || !QFileInfo(value).isFile()) return;
     DataValue = value;
     struct ClearValue {
         QString& v;
@@ -267,18 +247,16 @@ void TxPicture::SetDataValue(const QString& value) {
     } clearAfter{DataValue};
     QFile f(value);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\": %2").arg(value, f.errorString()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Cannot open file \"%1\": %2").arg(value, f.errorString()).toStdString());
     SetPictureData(f.readAll());
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 void TxPicture::SetTransparent(bool transparent) {
-    if (transparent == Transparent)
-        return;
+    if (transparent == Transparent) return;
     Transparent = transparent;
-    if (Canvas)
-        Canvas->Repaint();
+    if (Canvas) Canvas->Repaint();
 }
 
 } // namespace quill::draw

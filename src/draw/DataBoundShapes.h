@@ -77,8 +77,7 @@ public:
 protected:
     explicit TText(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {}
     void AfterConstruction() override { Kind = skText; }
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
 
 class TxPicture : public TDataBindRectShape {
@@ -107,8 +106,7 @@ public:
 protected:
     explicit TxPicture(TBaseCanvas* canvas);
     void AfterConstruction() override { Kind = skPicture; }
-    template <class T>
-    friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+    template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
     QByteArray m_data;

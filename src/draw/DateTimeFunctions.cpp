@@ -2,7 +2,9 @@
 
 namespace quill::draw {
 
-QString EvaluateFunction(const QString& name) { return EvaluateFunction(name, QDateTime::currentDateTime()); }
+QString EvaluateFunction(const QString& name) {
+    return EvaluateFunction(name, QDateTime::currentDateTime());
+}
 
 QString EvaluateFunction(const QString& name, const QDateTime& at) {
     const QString key = name.toUpper();

@@ -9,10 +9,10 @@
 namespace quill::draw {
 
 struct TDateTimeFunction {
-    const char* Name;     // compared after upper-casing
-    const char* Stored;   // the form the dialogs store
-    const char* Caption;  // the dialogs' choice, in this order
-    const char* Format;   // QDateTime format of the value
+    const char* Name;    // compared after upper-casing
+    const char* Stored;  // the form the dialogs store
+    const char* Caption; // the dialogs' choice, in this order
+    const char* Format;  // QDateTime format of the value
 };
 
 inline constexpr std::array<TDateTimeFunction, 5> kDateTimeFunctions = {{

@@ -19,8 +19,7 @@ bool samePoint(const QPointF& a, const QPointF& b) {
 
 void closeFigure(std::vector<TPathPoint>& points, std::size_t figureStart) {
     const std::size_t count = points.size() - figureStart;
-    if (count < 3 || !samePoint(points.back().point, points[figureStart].point))
-        return;
+    if (count < 3 || !samePoint(points.back().point, points[figureStart].point)) return;
     if ((points.back().type & ptTypeMask) == ptLine) {
         points.pop_back();
     }
@@ -48,8 +47,7 @@ int alignmentFlags(TStringAlign align, TStringAlign lineAlign, bool noWrap) {
     int flags = 0;
     flags |= align == saNear ? Qt::AlignLeft : align == saCenter ? Qt::AlignHCenter : Qt::AlignRight;
     flags |= lineAlign == saNear ? Qt::AlignTop : lineAlign == saCenter ? Qt::AlignVCenter : Qt::AlignBottom;
-    if (!noWrap)
-        flags |= Qt::TextWordWrap;
+    if (!noWrap) flags |= Qt::TextWordWrap;
     return flags;
 }
 
@@ -63,8 +61,7 @@ std::vector<TPathPoint> PathPoints(const QPainterPath& path) {
         const QPainterPath::Element e = path.elementAt(i);
         switch (e.type) {
         case QPainterPath::MoveToElement:
-            if (!points.empty())
-                closeFigure(points, figureStart);
+            if (!points.empty()) closeFigure(points, figureStart);
             figureStart = points.size();
             points.push_back({e, ptStart});
             break;
@@ -77,8 +74,7 @@ std::vector<TPathPoint> PathPoints(const QPainterPath& path) {
             break;
         }
     }
-    if (!points.empty())
-        closeFigure(points, figureStart);
+    if (!points.empty()) closeFigure(points, figureStart);
     return points;
 }
 
@@ -97,16 +93,14 @@ QPainterPath PathFromPoints(const std::vector<TPathPoint>& points) {
             // A line, or a Bezier run cut short: join straight rather than drop the point.
             path.lineTo(points[i].point);
         }
-        if (flags & ptCloseSubpath)
-            path.closeSubpath();
+        if (flags & ptCloseSubpath) path.closeSubpath();
     }
     return path;
 }
 
 void AddArc(QPainterPath& path, const QRectF& box, double startAngle, double sweepAngle) {
     // Qt counts angles counter-clockwise on screen; the stored convention is clockwise in y-down.
-    if (path.elementCount() == 0)
-        path.arcMoveTo(box, -startAngle);
+    if (path.elementCount() == 0) path.arcMoveTo(box, -startAngle);
     path.arcTo(box, -startAngle, -sweepAngle);
 }
 
@@ -151,7 +145,8 @@ QFont MakeFont(const QString& family, double emPoints, std::uint8_t styleBits) {
     return font;
 }
 
-void AddString(QPainterPath& path, const QString& text, const QFont& font, double emWorld, const QPointF& origin) {
+void AddString(QPainterPath& path, const QString& text, const QFont& font, double emWorld,
+               const QPointF& origin) {
     const QFont ref = referenceFont(font);
     const double k = emWorld / kReferencePixels;
     QPainterPath glyphs;
@@ -161,8 +156,7 @@ void AddString(QPainterPath& path, const QString& text, const QFont& font, doubl
 
 QImage DecodeImage(const QByteArray& bytes) {
     QImage image;
-    if (!bytes.isEmpty())
-        image.loadFromData(bytes);
+    if (!bytes.isEmpty()) image.loadFromData(bytes);
     return image;
 }
 
@@ -172,8 +166,7 @@ QImage ApplyColorKey(const QImage& image, const QColor& key) {
     for (int y = 0; y < out.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0x00FFFFFF) == k)
-                line[x] = 0;
+            if ((line[x] & 0x00FFFFFF) == k) line[x] = 0;
     }
     return out;
 }
@@ -181,15 +174,16 @@ QImage ApplyColorKey(const QImage& image, const QColor& key) {
 // ---------------------------------------------------------------------------------------------
 
 TDrawSurface::TDrawSurface(QPainter& painter)
-    : m_painter(painter),
-      m_dpiX(painter.device() ? painter.device()->logicalDpiX() : 96),
+    : m_painter(painter), m_dpiX(painter.device() ? painter.device()->logicalDpiX() : 96),
       m_dpiY(painter.device() ? painter.device()->logicalDpiY() : 96) {
     m_painter.save();
     m_base = m_painter.transform();
     apply();
 }
 
-TDrawSurface::~TDrawSurface() { m_painter.restore(); }
+TDrawSurface::~TDrawSurface() {
+    m_painter.restore();
+}
 
 void TDrawSurface::apply() {
     m_painter.setTransform(m_world * QTransform::fromScale(m_dpiX, m_dpiY) * m_base);
@@ -200,9 +194,13 @@ void TDrawSurface::SetWorldTransform(const QTransform& world) {
     apply();
 }
 
-void TDrawSurface::TranslateTransform(double dx, double dy) { SetWorldTransform(m_world * QTransform::fromTranslate(dx, dy)); }
+void TDrawSurface::TranslateTransform(double dx, double dy) {
+    SetWorldTransform(m_world * QTransform::fromTranslate(dx, dy));
+}
 
-void TDrawSurface::ScaleTransform(double sx, double sy) { SetWorldTransform(m_world * QTransform::fromScale(sx, sy)); }
+void TDrawSurface::ScaleTransform(double sx, double sy) {
+    SetWorldTransform(m_world * QTransform::fromScale(sx, sy));
+}
 
 void TDrawSurface::RotateTransformAt(double degrees, const QPointF& centre) {
     SetWorldTransform(m_world * RotationAbout(degrees, centre));
@@ -214,8 +212,7 @@ void TDrawSurface::BeginContainer() {
 }
 
 void TDrawSurface::EndContainer() {
-    if (m_saved.empty())
-        return;
+    if (m_saved.empty()) return;
     m_world = m_saved.back();
     m_saved.pop_back();
     m_painter.restore();
@@ -228,9 +225,13 @@ void TDrawSurface::SetSmoothing(bool highQuality) {
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, highQuality);
 }
 
-void TDrawSurface::SetClip(const QPainterPath& area) { m_painter.setClipPath(area, Qt::ReplaceClip); }
+void TDrawSurface::SetClip(const QPainterPath& area) {
+    m_painter.setClipPath(area, Qt::ReplaceClip);
+}
 
-void TDrawSurface::ResetClip() { m_painter.setClipping(false); }
+void TDrawSurface::ResetClip() {
+    m_painter.setClipping(false);
+}
 
 QPen TDrawSurface::MakePen(const QColor& color, double width, int dashStyle) {
     QPen pen(color, width);
@@ -238,19 +239,28 @@ QPen TDrawSurface::MakePen(const QColor& color, double width, int dashStyle) {
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::MiterJoin);
     switch (dashStyle) {
-    case dsDash: pen.setStyle(Qt::DashLine); break;
-    case dsDot: pen.setStyle(Qt::DotLine); break;
-    case dsDashDot: pen.setStyle(Qt::DashDotLine); break;
-    case dsDashDotDot: pen.setStyle(Qt::DashDotDotLine); break;
-    default: pen.setStyle(Qt::SolidLine); break;
+    case dsDash:
+        pen.setStyle(Qt::DashLine);
+        break;
+    case dsDot:
+        pen.setStyle(Qt::DotLine);
+        break;
+    case dsDashDot:
+        pen.setStyle(Qt::DashDotLine);
+        break;
+    case dsDashDotDot:
+        pen.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        pen.setStyle(Qt::SolidLine);
+        break;
     }
     return pen;
 }
 
 QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColor& background) const {
     const std::uint8_t* pattern = HatchPattern(style);
-    if (!pattern)
-        return QBrush(foreground);
+    if (!pattern) return QBrush(foreground);
     QImage tile(8, 8, QImage::Format_ARGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
@@ -262,9 +272,13 @@ QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColo
     return brush;
 }
 
-void TDrawSurface::FillPath(const QBrush& brush, const QPainterPath& path) { m_painter.fillPath(path, brush); }
+void TDrawSurface::FillPath(const QBrush& brush, const QPainterPath& path) {
+    m_painter.fillPath(path, brush);
+}
 
-void TDrawSurface::DrawPath(const QPen& pen, const QPainterPath& path) { m_painter.strokePath(path, pen); }
+void TDrawSurface::DrawPath(const QPen& pen, const QPainterPath& path) {
+    m_painter.strokePath(path, pen);
+}
 
 void TDrawSurface::DrawLine(const QPen& pen, const QPointF& a, const QPointF& b) {
     m_painter.setPen(pen);
@@ -277,7 +291,9 @@ void TDrawSurface::DrawRectangle(const QPen& pen, const QRectF& r) {
     m_painter.drawRect(r);
 }
 
-void TDrawSurface::FillRectangle(const QBrush& brush, const QRectF& r) { m_painter.fillRect(r, brush); }
+void TDrawSurface::FillRectangle(const QBrush& brush, const QRectF& r) {
+    m_painter.fillRect(r, brush);
+}
 
 void TDrawSurface::DrawEllipse(const QPen& pen, const QRectF& r) {
     m_painter.setPen(pen);
@@ -307,7 +323,8 @@ QSizeF TDrawSurface::MeasureString(const QString& text, const QFont& font, doubl
     const double k = textScale(font);
     const QFontMetricsF fm(referenceFont(font));
     const double w = maxWidth > 0 ? maxWidth / k : 1e9;
-    const QRectF r = fm.boundingRect(QRectF(0, 0, w, 1e9), alignmentFlags(saNear, saNear, maxWidth <= 0), text);
+    const QRectF r =
+        fm.boundingRect(QRectF(0, 0, w, 1e9), alignmentFlags(saNear, saNear, maxWidth <= 0), text);
     return QSizeF(r.width() * k, r.height() * k);
 }
 
@@ -324,9 +341,9 @@ void TDrawSurface::DrawGlyphs(const QString& text, const QFont& font, const QCol
     m_painter.restore();
 }
 
-void TDrawSurface::DrawImage(const QImage& image, const QRectF& dest, const QRectF& src, const QColor* colorKey) {
-    if (image.isNull())
-        return;
+void TDrawSurface::DrawImage(const QImage& image, const QRectF& dest, const QRectF& src,
+                             const QColor* colorKey) {
+    if (image.isNull()) return;
     const QRectF source = src.isNull() ? QRectF(image.rect()) : src;
     if (colorKey)
         m_painter.drawImage(dest, ApplyColorKey(image, *colorKey), source);

@@ -67,7 +67,8 @@ enum TStringAlign : std::uint8_t { saNear = 0, saCenter = 1, saFar = 2 };
 
 // Glyph outlines of a string, em size in world units, with the baseline origin of the first
 // line at `origin` + ascent (the layout origin is the top-left of the text).
-void AddString(QPainterPath& path, const QString& text, const QFont& font, double emWorld, const QPointF& origin);
+void AddString(QPainterPath& path, const QString& text, const QFont& font, double emWorld,
+               const QPointF& origin);
 
 // Decodes an image (any format Qt's plugins read) from bytes; a null image when undecodable.
 QImage DecodeImage(const QByteArray& bytes);
@@ -124,7 +125,8 @@ public:
     // Size in world units of text laid out in a box of the given width (0: unbounded).
     QSizeF MeasureString(const QString& text, const QFont& font, double maxWidth = 0) const;
     // Single glyphs at explicit baseline positions (world units).
-    void DrawGlyphs(const QString& text, const QFont& font, const QColor& color, const std::vector<QPointF>& positions);
+    void DrawGlyphs(const QString& text, const QFont& font, const QColor& color,
+                    const std::vector<QPointF>& positions);
 
     // Draws `src` (pixels; null for the whole image) of the image into `dest` (world units).
     // With a colour key, pixels of that colour are transparent.

@@ -24,6 +24,7 @@ constexpr Pattern kPercent40 = {0xAA, 0x54, 0xAA, 0x45, 0xAA, 0x54, 0xAA, 0x45};
 // Indexed by hatch style number, in the classic order: horizontal, vertical, forward diagonal,
 // backward diagonal, cross, diagonal cross, the twelve percentages, then the named patterns.
 // The pixel designs are our own; only the numbering and meaning of each style are fixed.
+// clang-format off
 constexpr std::array<Pattern, kHatchStyleCount> kHatchPatterns = {{
     {0xFF, 0, 0, 0, 0, 0, 0, 0},                              // 0 horizontal
     {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80},         // 1 vertical
@@ -79,12 +80,12 @@ constexpr std::array<Pattern, kHatchStyleCount> kHatchPatterns = {{
     {0x41, 0x22, 0x14, 0x08, 0x14, 0x22, 0x41, 0x80},         // 51 outlined diamond
     {0x10, 0x38, 0x7C, 0xFE, 0x7C, 0x38, 0x10, 0x00},         // 52 solid diamond
 }};
+// clang-format on
 
 } // namespace
 
 const std::uint8_t* HatchPattern(int style) {
-    if (style < 0 || style >= kHatchStyleCount)
-        return nullptr;
+    if (style < 0 || style >= kHatchStyleCount) return nullptr;
     return kHatchPatterns[static_cast<std::size_t>(style)].data();
 }
 

@@ -30,7 +30,9 @@ void destroyIteratively(std::vector<std::unique_ptr<TXMLNode>>& children,
 
 TXMLNode::TXMLNode(TXMLParser* document, TXMLNode* parent) : m_document(document), m_parent(parent) {}
 
-TXMLNode::~TXMLNode() { RemoveChildren(); }
+TXMLNode::~TXMLNode() {
+    RemoveChildren();
+}
 
 void TXMLNode::SetName(std::string name) {
     m_name = std::move(name);
@@ -46,8 +48,7 @@ void TXMLNode::SetText(std::string text) {
 }
 
 void TXMLNode::RemoveChildren() {
-    if (m_children.empty())
-        return;
+    if (m_children.empty()) return;
     destroyIteratively(m_children, [](TXMLNode& n) { return std::move(n.m_children); });
 }
 
@@ -59,16 +60,14 @@ TXMLNode* TXMLNode::AddChild(std::string name) {
 }
 
 TXMLNode* TXMLNode::ChildAt(int index) const {
-    if (index < 0 || index >= ChildCount())
-        return nullptr;
+    if (index < 0 || index >= ChildCount()) return nullptr;
     return m_children[static_cast<std::size_t>(index)].get();
 }
 
 TXMLNode* TXMLNode::FindChild(std::string_view name, bool deep) const {
     if (!deep) {
         for (const auto& c : m_children)
-            if (c->m_name == name)
-                return c.get();
+            if (c->m_name == name) return c.get();
         return nullptr;
     }
     // Depth-first, pre-order, without recursion.
@@ -78,8 +77,7 @@ TXMLNode* TXMLNode::FindChild(std::string_view name, bool deep) const {
     while (!stack.empty()) {
         const TXMLNode* n = stack.back();
         stack.pop_back();
-        if (n->m_name == name)
-            return const_cast<TXMLNode*>(n);
+        if (n->m_name == name) return const_cast<TXMLNode*>(n);
         for (auto it = n->m_children.rbegin(); it != n->m_children.rend(); ++it)
             stack.push_back(it->get());
     }
@@ -101,12 +99,13 @@ void TXMLNode::SetAttribute(std::string_view name, std::string value) {
 
 const std::string* TXMLNode::FindAttribute(std::string_view name) const {
     for (const auto& a : m_attributes)
-        if (a.Name == name)
-            return &a.Value;
+        if (a.Name == name) return &a.Value;
     return nullptr;
 }
 
-bool TXMLNode::HasAttribute(std::string_view name) const { return FindAttribute(name) != nullptr; }
+bool TXMLNode::HasAttribute(std::string_view name) const {
+    return FindAttribute(name) != nullptr;
+}
 
 const std::string& TXMLNode::GetAttribute(std::string_view name) const {
     const std::string* v = FindAttribute(name);
@@ -124,7 +123,8 @@ void TXMLNode::ClearNode() {
 
 // ---------------------------------------------------------------------------------------------
 
-TXMLParser::TXMLParser() : TXMLNode(this, nullptr), m_declaration(std::make_unique<TXMLNode>(this, nullptr)) {}
+TXMLParser::TXMLParser()
+    : TXMLNode(this, nullptr), m_declaration(std::make_unique<TXMLNode>(this, nullptr)) {}
 
 TXMLParser::~TXMLParser() = default;
 
@@ -142,15 +142,16 @@ public:
 
     std::size_t find(std::string_view what, std::size_t from) const {
         if (what.size() == 1) {
-            if (from >= m_src.size())
-                return std::string_view::npos;
+            if (from >= m_src.size()) return std::string_view::npos;
             const void* p = std::memchr(m_src.data() + from, what[0], m_src.size() - from);
             return p ? static_cast<std::size_t>(static_cast<const char*>(p) - m_src.data())
                      : std::string_view::npos;
         }
         return m_src.find(what, from);
     }
-    bool startsAt(std::size_t pos, std::string_view what) const { return m_src.substr(pos).starts_with(what); }
+    bool startsAt(std::size_t pos, std::string_view what) const {
+        return m_src.substr(pos).starts_with(what);
+    }
     std::string_view src() const { return m_src; }
 
 private:
@@ -224,11 +225,9 @@ void TXMLParser::Parse(std::string_view text) {
         pos = gt + 1;
         if (!tag.empty() && tag[0] == '/') {
             // Closing tags are not matched by name: they just close the open element.
-            if (!open)
-                break;
+            if (!open) break;
             open = open->Parent();
-            if (!open)
-                break;
+            if (!open) break;
             continue;
         }
         bool empty = false;
@@ -238,7 +237,8 @@ void TXMLParser::Parse(std::string_view text) {
         }
         const auto space = tag.find(' ');
         std::string_view name = tag.substr(0, space);
-        std::string_view attrs = space == std::string_view::npos ? std::string_view() : TrimBlanks(tag.substr(space));
+        std::string_view attrs =
+            space == std::string_view::npos ? std::string_view() : TrimBlanks(tag.substr(space));
 
         TXMLNode* node;
         if (open) {
@@ -248,11 +248,9 @@ void TXMLParser::Parse(std::string_view text) {
             SetName(std::string(name));
             node = this;
         }
-        if (!readAttributes(attrs, *node, pos, err))
-            break;
+        if (!readAttributes(attrs, *node, pos, err)) break;
         if (empty) {
-            if (!open)
-                break;
+            if (!open) break;
             continue;
         }
         // The element's own text: only what follows the start tag directly.
@@ -279,7 +277,8 @@ void TXMLParser::Parse(std::string_view text) {
     if (err.message) {
         const std::size_t position = err.pos + 1; // reported 1-based
         const std::size_t from = position <= 20 ? 0 : position - 1 - 20;
-        m_lastError = std::string(err.message) + err.extra + " near " + std::string(text.substr(std::min(from, text.size()), 50)) +
+        m_lastError = std::string(err.message) + err.extra + " near " +
+                      std::string(text.substr(std::min(from, text.size()), 50)) +
                       "\r\nError position=" + std::to_string(position) + "\r\n" + ToText();
     }
 }
@@ -301,8 +300,7 @@ struct StringSink {
     void append(std::size_t n, char c) { out.append(n, c); }
 };
 
-template <class Sink>
-void appendStartTag(Sink& out, const TXMLNode& n, int level) {
+template <class Sink> void appendStartTag(Sink& out, const TXMLNode& n, int level) {
     out.append(static_cast<std::size_t>(level) * 2, ' ');
     out.append("<");
     out.append(n.Name());
@@ -318,8 +316,7 @@ void appendStartTag(Sink& out, const TXMLNode& n, int level) {
     }
 }
 
-template <class Sink>
-void appendText(Sink& out, const TXMLNode& n) {
+template <class Sink> void appendText(Sink& out, const TXMLNode& n) {
     if (n.IsCData()) {
         out.append("<![CDATA[");
         out.append(n.Text());
@@ -330,8 +327,7 @@ void appendText(Sink& out, const TXMLNode& n) {
 }
 
 // Writes `root` and its subtree with an explicit stack, so depth costs heap, not stack.
-template <class Sink>
-void writeTree(Sink& out, const TXMLNode& root) {
+template <class Sink> void writeTree(Sink& out, const TXMLNode& root) {
     struct Frame {
         const TXMLNode* node;
         int level;

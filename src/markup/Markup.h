@@ -50,7 +50,9 @@ public:
     TXMLNode* FindChild(std::string_view name, bool deep = false) const;
 
     int AttributeCount() const { return static_cast<int>(m_attributes.size()); }
-    const TXMLAttribute& AttributeAt(int index) const { return m_attributes[static_cast<std::size_t>(index)]; }
+    const TXMLAttribute& AttributeAt(int index) const {
+        return m_attributes[static_cast<std::size_t>(index)];
+    }
     void AddAttribute(std::string name, std::string value);
     void SetAttribute(std::string_view name, std::string value);
     bool HasAttribute(std::string_view name) const;

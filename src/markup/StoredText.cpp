@@ -17,17 +17,19 @@ constexpr std::array<char16_t, 32> kCp1252High = {
 static_assert(kCp1252High.size() == 0xA0 - 0x80);
 
 char encodeChar(char32_t c) {
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
     for (std::size_t i = 0; i < kCp1252High.size(); ++i)
-        if (kCp1252High[i] != 0 && kCp1252High[i] == c)
-            return static_cast<char>(0x80 + i);
+        if (kCp1252High[i] != 0 && kCp1252High[i] == c) return static_cast<char>(0x80 + i);
     return '?';
 }
 
-std::string quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string quoted(std::string_view text) {
+    return "'" + std::string(text) + "'";
+}
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimSpaces(std::string_view s) {
     while (!s.empty() && isSpace(s.front()))
@@ -38,16 +40,12 @@ std::string_view trimSpaces(std::string_view s) {
 }
 
 bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
     }
     return true;
 }
@@ -59,23 +57,18 @@ bool parseInteger(std::string_view text, long long& out) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    if (s.empty())
-        return false;
+    if (s.empty()) return false;
     unsigned long long v = 0;
     const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v > 0x8000000000000000ULL)
-        return false;
+    if (ec != std::errc() || end != s.data() + s.size() || v > 0x8000000000000000ULL) return false;
     out = negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
     return negative || v <= 0x7FFFFFFFFFFFFFFFULL;
 }
 
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
     return -1;
 }
 
@@ -162,8 +155,7 @@ double TextToFloat(std::string_view text) {
     const std::string_view s = trimSpaces(text);
     // Accept exactly [sign] digits [. digits] [E [sign] digits], with at least one mantissa digit.
     std::size_t i = 0;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
     std::size_t mantissa = 0;
     while (i < s.size() && s[i] >= '0' && s[i] <= '9')
         ++i, ++mantissa;
@@ -175,31 +167,29 @@ double TextToFloat(std::string_view text) {
     bool ok = mantissa > 0;
     if (ok && i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         std::size_t expDigits = 0;
         while (i < s.size() && s[i] >= '0' && s[i] <= '9')
             ++i, ++expDigits;
         ok = expDigits > 0;
     }
-    if (!ok || i != s.size())
-        throw EConvertError(quoted(text) + " is not a valid floating point value");
+    if (!ok || i != s.size()) throw EConvertError(quoted(text) + " is not a valid floating point value");
     std::string_view body = s;
-    if (body[0] == '+')
-        body.remove_prefix(1);
+    if (body[0] == '+') body.remove_prefix(1);
     double v = 0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
     if (ec == std::errc::result_out_of_range && end == body.data() + body.size()) {
         // Underflow reads as 0; overflow is refused rather than turned into infinity.
-        if (std::abs(v) < 1)
-            return 0;
+        if (std::abs(v) < 1) return 0;
     }
     if (ec != std::errc() || end != body.data() + body.size())
         throw EConvertError(quoted(text) + " is not a valid floating point value");
     return v;
 }
 
-std::string IntToText(long long value) { return std::to_string(value); }
+std::string IntToText(long long value) {
+    return std::to_string(value);
+}
 
 int TextToInt(std::string_view text) {
     long long v = 0;
@@ -208,16 +198,18 @@ int TextToInt(std::string_view text) {
     return static_cast<int>(v);
 }
 
-std::uint8_t TextToByte(std::string_view text) { return static_cast<std::uint8_t>(TextToInt(text) & 0xFF); }
+std::uint8_t TextToByte(std::string_view text) {
+    return static_cast<std::uint8_t>(TextToInt(text) & 0xFF);
+}
 
-std::string BoolToText(bool value) { return value ? "-1" : "0"; }
+std::string BoolToText(bool value) {
+    return value ? "-1" : "0";
+}
 
 bool TextToBool(std::string_view text) {
     const std::string_view s = trimSpaces(text);
-    if (equalsNoCase(s, "true"))
-        return true;
-    if (equalsNoCase(s, "false"))
-        return false;
+    if (equalsNoCase(s, "true")) return true;
+    if (equalsNoCase(s, "false")) return false;
     try {
         return TextToFloat(s) != 0;
     } catch (const EConvertError&) {
@@ -226,17 +218,16 @@ bool TextToBool(std::string_view text) {
 }
 
 namespace {
-constexpr std::array<std::string_view, 4> kFontStyleNames = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
+constexpr std::array<std::string_view, 4> kFontStyleNames = {"fsBold", "fsItalic", "fsUnderline",
+                                                             "fsStrikeOut"};
 }
 
 std::string FontStyleToText(std::uint8_t styles) {
     std::string out = "[";
     bool first = true;
     for (std::size_t i = 0; i < kFontStyleNames.size(); ++i) {
-        if (!(styles & (1u << i)))
-            continue;
-        if (!first)
-            out += ',';
+        if (!(styles & (1u << i))) continue;
+        if (!first) out += ',';
         out += kFontStyleNames[i];
         first = false;
     }
@@ -246,10 +237,8 @@ std::string FontStyleToText(std::uint8_t styles) {
 
 std::uint8_t TextToFontStyle(std::string_view text) {
     std::string_view s = trimSpaces(text);
-    if (!s.empty() && s.front() == '[')
-        s.remove_prefix(1);
-    if (!s.empty() && s.back() == ']')
-        s.remove_suffix(1);
+    if (!s.empty() && s.front() == '[') s.remove_prefix(1);
+    if (!s.empty() && s.back() == ']') s.remove_suffix(1);
     std::uint8_t styles = 0;
     while (!trimSpaces(s).empty()) {
         const auto comma = s.find(',');
@@ -260,10 +249,8 @@ std::uint8_t TextToFontStyle(std::string_view text) {
                 styles |= static_cast<std::uint8_t>(1u << i);
                 found = true;
             }
-        if (!found)
-            throw EConvertError("Invalid property element: " + std::string(name));
-        if (comma == std::string_view::npos)
-            break;
+        if (!found) throw EConvertError("Invalid property element: " + std::string(name));
+        if (comma == std::string_view::npos) break;
         s.remove_prefix(comma + 1);
     }
     return styles;

@@ -27,12 +27,12 @@ QString FromStoredText(std::string_view bytes);
 
 // General format with 15 significant digits: "0", "-1.25", "0.0104000000283122", "1E-6", "1.5E16".
 std::string FloatToText(double value);
-double TextToFloat(std::string_view text);       // fixed or scientific, '.' only
+double TextToFloat(std::string_view text); // fixed or scientific, '.' only
 std::string IntToText(long long value);
-int TextToInt(std::string_view text);            // decimal, optional sign
-std::uint8_t TextToByte(std::string_view text);  // an integer truncated to 8 bits
-std::string BoolToText(bool value);              // "-1" / "0"
-bool TextToBool(std::string_view text);          // a number (non-zero is true), True or False
+int TextToInt(std::string_view text);           // decimal, optional sign
+std::uint8_t TextToByte(std::string_view text); // an integer truncated to 8 bits
+std::string BoolToText(bool value);             // "-1" / "0"
+bool TextToBool(std::string_view text);         // a number (non-zero is true), True or False
 
 // Font style bits as the drawing surface numbers them.
 enum TFontStyleBit : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };

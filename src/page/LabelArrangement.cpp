@@ -12,24 +12,24 @@ namespace {
 using Wide = long double; // the arithmetic runs wider than the float fields it reads
 
 // Styles beyond 3 and orders beyond 7 only come from edited files; they count as 0.
-int styleOf(std::uint8_t style) { return style <= 3 ? style : 0; }
+int styleOf(std::uint8_t style) {
+    return style <= 3 ? style : 0;
+}
 
 // How many labels fit along one axis: "Custom" needs n sizes and n - 1 gaps, the other styles
 // divide the printable length into equal cells and ignore the gap.
 int autoCount(Wide printable, Wide size, Wide gap, std::uint8_t style) {
     const Wide count = styleOf(style) == 0 ? (printable + gap) / (size + gap) : printable / size;
-    if (!std::isfinite(count))
-        return 0;
+    if (!std::isfinite(count)) return 0;
     const Wide floored = std::floor(count);
-    if (floored > INT32_MAX)
-        return INT32_MAX;
-    if (floored < INT32_MIN)
-        return INT32_MIN;
+    if (floored > INT32_MAX) return INT32_MAX;
+    if (floored < INT32_MIN) return INT32_MIN;
     return static_cast<int>(floored);
 }
 
 // Pitch and offset of the cells along one axis.
-void pitchAndOffset(Wide printable, int count, Wide size, Wide gap, std::uint8_t style, Wide& pitch, Wide& offset) {
+void pitchAndOffset(Wide printable, int count, Wide size, Wide gap, std::uint8_t style, Wide& pitch,
+                    Wide& offset) {
     switch (styleOf(style)) {
     case 0:
         pitch = size + gap;
@@ -64,13 +64,11 @@ int TPageInfo::AutoRows() const {
 
 std::optional<TLabelCell> TPageInfo::LabelCell(int index) const {
     // A grid without cells (possible when the automatic count came out at 0) places nothing.
-    if (Rows < 1 || Cols < 1)
-        return std::nullopt;
+    if (Rows < 1 || Cols < 1) return std::nullopt;
     const long long R = Rows, C = Cols;
     const long long perPage = R * C;
     long long k = index % perPage;
-    if (k < 0)
-        k += perPage;
+    if (k < 0) k += perPage;
     long long r = 0, c = 0;
     const int order = Order <= 7 ? Order : 0;
     const bool vertical = order >= 4;
@@ -82,30 +80,27 @@ std::optional<TLabelCell> TPageInfo::LabelCell(int index) const {
         r = k % R;
         c = k / R;
     }
-    if (corner == 1 || corner == 3)
-        r = R - 1 - r;
-    if (corner == 2 || corner == 3)
-        c = C - 1 - c;
+    if (corner == 1 || corner == 3) r = R - 1 - r;
+    if (corner == 2 || corner == 3) c = C - 1 - c;
 
     const Wide w = Wide(PaperWidth) - MarginLeft - MarginRight;
     const Wide h = Wide(PaperHeight) - MarginTop - MarginBottom;
     Wide px, ox, py, oy;
     pitchAndOffset(w, Cols, LabelWidth, HSpace, HStyle, px, ox);
     pitchAndOffset(h, Rows, LabelHeight, VSpace, VStyle, py, oy);
-    return TLabelCell{static_cast<float>(MarginLeft + c * px + ox), static_cast<float>(MarginTop + r * py + oy)};
+    return TLabelCell{static_cast<float>(MarginLeft + c * px + ox),
+                      static_cast<float>(MarginTop + r * py + oy)};
 }
 
 float TPageInfo::MaxLeftMargin() const {
     Wide room = Wide(PaperWidth) - MarginRight - Wide(Cols) * LabelWidth;
-    if (styleOf(HStyle) == 0)
-        room -= Wide(Cols - 1) * HSpace;
+    if (styleOf(HStyle) == 0) room -= Wide(Cols - 1) * HSpace;
     return static_cast<float>(room);
 }
 
 float TPageInfo::MaxTopMargin() const {
     Wide room = Wide(PaperHeight) - MarginBottom - Wide(Rows) * LabelHeight;
-    if (styleOf(VStyle) == 0)
-        room -= Wide(Rows - 1) * VSpace;
+    if (styleOf(VStyle) == 0) room -= Wide(Rows - 1) * VSpace;
     return static_cast<float>(room);
 }
 

@@ -24,30 +24,31 @@ std::string attributeText(std::string_view value) {
     return out;
 }
 
-std::string trimmed(std::string_view s) { return std::string(markup::TrimBlanks(s)); }
+std::string trimmed(std::string_view s) {
+    return std::string(markup::TrimBlanks(s));
+}
 
-std::string num(long long value) { return std::to_string(value); }
-std::string len(float value) { return FormatTwoDecimals(value); }
+std::string num(long long value) {
+    return std::to_string(value);
+}
+std::string len(float value) {
+    return FormatTwoDecimals(value);
+}
 
 // Readers of one attribute each: absent attributes leave the field alone.
 void readText(const markup::TXMLNode* node, std::string_view name, std::string& field, bool trim = false) {
-    if (!node)
-        return;
-    if (const std::string* value = node->FindAttribute(name))
-        field = trim ? trimmed(*value) : *value;
+    if (!node) return;
+    if (const std::string* value = node->FindAttribute(name)) field = trim ? trimmed(*value) : *value;
 }
 
-template <typename T>
-void readInt(const markup::TXMLNode* node, std::string_view name, T& field) {
-    if (!node)
-        return;
+template <typename T> void readInt(const markup::TXMLNode* node, std::string_view name, T& field) {
+    if (!node) return;
     if (const std::string* value = node->FindAttribute(name))
         field = static_cast<T>(markup::TextToInt(*value));
 }
 
 void readFloat(const markup::TXMLNode* node, std::string_view name, float& field) {
-    if (!node)
-        return;
+    if (!node) return;
     if (const std::string* value = node->FindAttribute(name))
         field = static_cast<float>(markup::TextToFloat(*value));
 }
@@ -71,10 +72,8 @@ std::string FormatTwoDecimals(double value) {
 
 const std::vector<TPaperSizeInfo>& BuiltInPaperTable() {
     static const std::vector<TPaperSizeInfo> table = {
-        {1, "Letter", 0, 11.0f, 8.5f},
-        {5, "Legal", 0, 14.0f, 8.5f},
-        {9, "A4", 0, 11.693f, 8.268f},
-        {12, "B4", 0, 14.330708f, 10.122047f},
+        {1, "Letter", 0, 11.0f, 8.5f},        {5, "Legal", 0, 14.0f, 8.5f},
+        {9, "A4", 0, 11.693f, 8.268f},        {12, "B4", 0, 14.330708f, 10.122047f},
         {13, "B5", 0, 10.122047f, 7.165354f},
     };
     return table;
@@ -96,33 +95,31 @@ void TPageInfo::SetAutoCalc(bool value) {
 }
 
 void TPageInfo::SetOrientation(std::uint8_t value) {
-    if (value != Orientation)
-        Orientation = value;
+    if (value != Orientation) Orientation = value;
 }
 
 std::string TPageInfo::WriteStream() {
     std::string s;
-    s += "<PageInfo TemplateDir='" + attributeText(TemplateDir) + "' TemplateName='" + attributeText(TemplateName) +
-         "'>\r\n";
+    s += "<PageInfo TemplateDir='" + attributeText(TemplateDir) + "' TemplateName='" +
+         attributeText(TemplateName) + "'>\r\n";
     s += "<Printer Name='" + attributeText(PrinterName) + "'/>\r\n";
     s += "<Label BackMode='" + num(BackMode) + "' Color='" + num(Color) + "' BackPicDrawStyle='" +
          num(BackPicDrawStyle) + "'>\r\n";
-    s += "<Outside Figure='" + num(OutsideFigure) + "' Width='" + len(LabelWidth) + "' Height='" + len(LabelHeight) +
-         "' CR='" + len(CR) + "'/>\r\n";
+    s += "<Outside Figure='" + num(OutsideFigure) + "' Width='" + len(LabelWidth) + "' Height='" +
+         len(LabelHeight) + "' CR='" + len(CR) + "'/>\r\n";
     s += "<Inside Figure='" + num(InsideFigure) + "' Width='" + len(InsideWidth) + "' Height='" +
          len(InsideHeight) + "' CR='" + len(InsideCR) + "'/>\r\n";
-    if (BackMode == 1)
-        s += "<EmbedBackPic>\r\n" + EmbedBackPic + "\r\n</EmbedBackPic>\r\n";
+    if (BackMode == 1) s += "<EmbedBackPic>\r\n" + EmbedBackPic + "\r\n</EmbedBackPic>\r\n";
     s += "</Label>\r\n";
     s += "<PageLayout>\r\n";
     s += "<Paper Type='" + num(PaperType) + "' Name='" + attributeText(PaperName) + "' Orientation='" +
          num(Orientation) + "' Width='" + len(PaperWidth) + "' Height='" + len(PaperHeight) + "'/>\r\n";
     s += "<Margin Left='" + len(MarginLeft) + "' Right='" + len(MarginRight) + "' Top='" + len(MarginTop) +
          "' Bottom='" + len(MarginBottom) + "'/>\r\n";
-    s += "<Space VStyle='" + num(VStyle) + "' HStyle='" + num(HStyle) + "' VSpace='" + len(VSpace) + "' HSpace='" +
-         len(HSpace) + "'/>\r\n";
-    s += "<Arrange AutoCalc='" + markup::BoolToText(AutoCalc) + "' Rows='" + num(Rows) + "' Cols='" + num(Cols) +
-         "' Order='" + num(Order) + "'/>\r\n";
+    s += "<Space VStyle='" + num(VStyle) + "' HStyle='" + num(HStyle) + "' VSpace='" + len(VSpace) +
+         "' HSpace='" + len(HSpace) + "'/>\r\n";
+    s += "<Arrange AutoCalc='" + markup::BoolToText(AutoCalc) + "' Rows='" + num(Rows) + "' Cols='" +
+         num(Cols) + "' Order='" + num(Order) + "'/>\r\n";
     s += "</PageLayout>\r\n";
     s += "</PageInfo>\r\n";
     m_document.Parse(s);
@@ -148,8 +145,7 @@ void TPageInfo::ReadStream(std::string_view text) {
         readInt(label, "Color", Color);
         if (BackMode == 1) {
             readInt(label, "BackPicDrawStyle", BackPicDrawStyle);
-            if (const markup::TXMLNode* pic = label->FindChild("EmbedBackPic"))
-                EmbedBackPic = pic->Text();
+            if (const markup::TXMLNode* pic = label->FindChild("EmbedBackPic")) EmbedBackPic = pic->Text();
         }
         const markup::TXMLNode* outside = child(label, "Outside");
         readInt(outside, "Figure", OutsideFigure);
@@ -199,7 +195,9 @@ void TPageInfo::CopyFrom(TPageInfo& other) {
     ReadStream(other.WriteStream());
 }
 
-void TPageInfo::SwapPaperSides() { std::swap(PaperWidth, PaperHeight); }
+void TPageInfo::SwapPaperSides() {
+    std::swap(PaperWidth, PaperHeight);
+}
 
 void TPageInfo::RotateLayout() {
     std::swap(LabelWidth, LabelHeight);
@@ -213,8 +211,7 @@ void TPageInfo::RotateLayout() {
 
 int TPageInfo::FindPaper(std::uint16_t paperType) const {
     for (std::size_t i = 0; i < PaperTable.size(); ++i)
-        if (PaperTable[i].PaperType == paperType)
-            return static_cast<int>(i);
+        if (PaperTable[i].PaperType == paperType) return static_cast<int>(i);
     return -1;
 }
 

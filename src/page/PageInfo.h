@@ -48,8 +48,8 @@ struct TLabelCell {
 
 // What ApplyToPrinter pushes into the printer's settings, in the printer interface's units.
 struct TPrinterPaperRequest {
-    bool UserSize = false;        // true: the size below is set, the paper code is not
-    std::uint16_t PaperType = 0;  // set when !UserSize
+    bool UserSize = false;       // true: the size below is set, the paper code is not
+    std::uint16_t PaperType = 0; // set when !UserSize
     std::int16_t WidthTenthsMm = 0;
     std::int16_t LengthTenthsMm = 0;
     bool Landscape = false;
@@ -63,12 +63,12 @@ public:
 
     std::string TemplateDir = "Custom";
     std::string TemplateName = "Custom";
-    std::string PrinterName;       // the current printer, or "None" when no printer is installed
-    std::int32_t Copies = 1;       // print dialog only, not stored
+    std::string PrinterName; // the current printer, or "None" when no printer is installed
+    std::int32_t Copies = 1; // print dialog only, not stored
     std::uint16_t PaperType = 9;
     std::string PaperName = "A4";
-    std::uint8_t Orientation = 0;  // 0 portrait, 1 landscape; use SetOrientation
-    float PaperHeight = 11.693f;   // as oriented
+    std::uint8_t Orientation = 0; // 0 portrait, 1 landscape; use SetOrientation
+    float PaperHeight = 11.693f;  // as oriented
     float PaperWidth = 8.268f;
     std::vector<TPaperSizeInfo> PaperTable;
     std::uint16_t PrinterPaperType = 0;
@@ -76,31 +76,31 @@ public:
     std::uint8_t PrinterOrientation = 0;
     float PrinterPaperHeight = 0;
     float PrinterPaperWidth = 0;
-    float MarginLeft = 0.7874f;    // 2 cm
+    float MarginLeft = 0.7874f; // 2 cm
     float MarginRight = 0.7874f;
     float MarginTop = 0.7874f;
     float MarginBottom = 0.7874f;
-    std::uint8_t BackMode = 0;     // stored and copied; nothing paints it
+    std::uint8_t BackMode = 0; // stored and copied; nothing paints it
     std::uint32_t Color = 0xFFFFFF;
     std::string EmbedBackPic;
     std::uint8_t BackPicDrawStyle = 0;
     std::uint8_t OutsideFigure = 0; // 0 rounded rectangle, 1 ellipse
     float LabelHeight = 1.5f;
     float LabelWidth = 2.5f;
-    float CR = 0.2f;                // corner square side as a share of the shorter side, 0..0.5
-    std::uint8_t InsideFigure = 2;  // 0 rounded rectangle, 1 ellipse, 2 none
+    float CR = 0.2f;               // corner square side as a share of the shorter side, 0..0.5
+    std::uint8_t InsideFigure = 2; // 0 rounded rectangle, 1 ellipse, 2 none
     float InsideHeight = 0.75f;
     float InsideWidth = 1.0f;
     float InsideCR = 0;
-    std::uint8_t VStyle = 2;        // 0 Custom, 1 Top, 2 Center, 3 Bottom
-    std::uint8_t HStyle = 2;        // 0 Custom, 1 Left, 2 Center, 3 Right
+    std::uint8_t VStyle = 2; // 0 Custom, 1 Top, 2 Center, 3 Bottom
+    std::uint8_t HStyle = 2; // 0 Custom, 1 Left, 2 Center, 3 Right
     float VSpace = 0;
     float HSpace = 0;
-    bool AutoCalc = true;           // use SetAutoCalc to recompute Rows and Cols
-    std::uint8_t Order = 0;         // start corner + 4 x direction
+    bool AutoCalc = true;   // use SetAutoCalc to recompute Rows and Cols
+    std::uint8_t Order = 0; // start corner + 4 x direction
     std::int32_t Rows = 0;
     std::int32_t Cols = 0;
-    std::int32_t LabelCount = 1;    // print range, not stored
+    std::int32_t LabelCount = 1; // print range, not stored
     std::uint8_t RangeMode = 0;
     std::int32_t RangeFrom = 0;
     std::int32_t RangeTo = 0;

@@ -19,60 +19,57 @@ std::unique_ptr<QPrinter>& currentPrinterSlot() {
     return printer;
 }
 
-QString storedToQString(const std::string& s) { return markup::FromStoredText(s); }
+QString storedToQString(const std::string& s) {
+    return markup::FromStoredText(s);
+}
 
 } // namespace
 
-QStringList InstalledPrinters() { return QPrinterInfo::availablePrinterNames(); }
+QStringList InstalledPrinters() {
+    return QPrinterInfo::availablePrinterNames();
+}
 
-bool PrinterInstalled() { return !InstalledPrinters().isEmpty(); }
+bool PrinterInstalled() {
+    return !InstalledPrinters().isEmpty();
+}
 
 QPrinter& CurrentPrinter() {
     auto& slot = currentPrinterSlot();
     if (!slot) {
         slot = std::make_unique<QPrinter>(QPrinter::HighResolution);
         const QString fallback = QPrinterInfo::defaultPrinterName();
-        if (!fallback.isEmpty())
-            slot->setPrinterName(fallback);
+        if (!fallback.isEmpty()) slot->setPrinterName(fallback);
     }
     return *slot;
 }
 
 QString CurrentPrinterName() {
-    if (!PrinterInstalled())
-        return {};
+    if (!PrinterInstalled()) return {};
     const QString name = CurrentPrinter().printerName();
-    if (!name.isEmpty() && InstalledPrinters().contains(name))
-        return name;
+    if (!name.isEmpty() && InstalledPrinters().contains(name)) return name;
     return QPrinterInfo::defaultPrinterName();
 }
 
 void SelectCurrentPrinter(const QString& name) {
-    if (!PrinterInstalled())
-        return;
+    if (!PrinterInstalled()) return;
     const QStringList printers = InstalledPrinters();
     QString chosen = printers.contains(name.trimmed()) ? name.trimmed() : QPrinterInfo::defaultPrinterName();
-    if (chosen.isEmpty())
-        chosen = printers.first();
+    if (chosen.isEmpty()) chosen = printers.first();
     CurrentPrinter().setPrinterName(chosen);
 }
 
 void TPageInfo::LoadPaperTable(const std::string& printerName) {
-    if (!PrinterInstalled())
-        return;
+    if (!PrinterInstalled()) return;
     const QString name = storedToQString(printerName).trimmed();
-    if (!InstalledPrinters().contains(name))
-        return;
+    if (!InstalledPrinters().contains(name)) return;
     PaperTable.clear();
     const QList<QPageSize> sizes = QPrinterInfo::printerInfo(name).supportedPageSizes();
-    if (sizes.isEmpty())
-        return;
+    if (sizes.isEmpty()) return;
     // Blank entries first: a paper the driver cannot describe stops the load with them in place.
     PaperTable.resize(static_cast<std::size_t>(sizes.size()));
     for (qsizetype i = 0; i < sizes.size(); ++i) {
         const QPageSize& size = sizes[i];
-        if (!size.isValid())
-            throw EPageError("DevCap Error");
+        if (!size.isValid()) throw EPageError("DevCap Error");
         // Sizes travel in tenths of a millimetre, as the printer interface reports them.
         const QSizeF mm = size.size(QPageSize::Millimeter);
         TPaperSizeInfo& entry = PaperTable[static_cast<std::size_t>(i)];
@@ -85,15 +82,13 @@ void TPageInfo::LoadPaperTable(const std::string& printerName) {
 }
 
 void TPageInfo::ReadPrinterPaper() {
-    if (!PrinterInstalled())
-        return;
+    if (!PrinterInstalled()) return;
     ReadPrinterPaper(CurrentPrinter());
 }
 
 void TPageInfo::ReadPrinterPaper(const QPrinter& printer) {
     int resolution = printer.resolution();
-    if (resolution < 1)
-        resolution = 300;
+    if (resolution < 1) resolution = 300;
     const QPageLayout layout = printer.pageLayout();
     PrinterFormName = markup::ToStoredText(layout.pageSize().name()).substr(0, 32);
     const QRect paper = layout.fullRectPixels(resolution);
@@ -127,8 +122,7 @@ TPrinterPaperRequest TPageInfo::PrinterPaperRequest() const {
 }
 
 void TPageInfo::ApplyToPrinter() {
-    if (!PrinterInstalled())
-        return;
+    if (!PrinterInstalled()) return;
     SelectCurrentPrinter(storedToQString(PrinterName));
     ApplyToPrinter(CurrentPrinter());
 }
@@ -142,8 +136,7 @@ void TPageInfo::ApplyToPrinter(QPrinter& printer) const {
         printer.setPageSize(QPageSize(upright, QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     } else {
         const QPageSize::PageSizeId id = QPageSize::id(request.PaperType);
-        if (id != QPageSize::Custom)
-            printer.setPageSize(QPageSize(id));
+        if (id != QPageSize::Custom) printer.setPageSize(QPageSize(id));
     }
     printer.setPageOrientation(request.Landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
 }

@@ -12,24 +12,24 @@ namespace quill::page {
 
 namespace {
 
-std::string trimmed(std::string_view s) { return std::string(markup::TrimBlanks(s)); }
+std::string trimmed(std::string_view s) {
+    return std::string(markup::TrimBlanks(s));
+}
 
 bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
+    if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z')
-            x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z')
-            y = static_cast<char>(y - 'a' + 'A');
-        if (x != y)
-            return false;
+        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
+        if (x != y) return false;
     }
     return true;
 }
 
-std::string stored(const QString& text) { return markup::ToStoredText(text); }
+std::string stored(const QString& text) {
+    return markup::ToStoredText(text);
+}
 
 std::string threeDecimalsShownAsTwo(float value) {
     return FormatTwoDecimals(std::round(static_cast<double>(value) * 1000.0) / 1000.0);
@@ -43,8 +43,7 @@ QString TTemplateFile::DefaultPath() {
 
 TTemplateFile::TTemplateFile(QString path) : m_path(std::move(path)) {
     QFile file(m_path);
-    if (!file.exists())
-        return;
+    if (!file.exists()) return;
     if (!file.open(QIODevice::ReadOnly))
         throw EPageError(QStringLiteral("Cannot read the templates file \"%1\": %2")
                              .arg(m_path, file.errorString())
@@ -58,7 +57,8 @@ TTemplateFile::TTemplateFile(QString path) : m_path(std::move(path)) {
         if (end == std::string_view::npos) {
             text = {};
         } else {
-            const std::size_t next = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
+            const std::size_t next =
+                end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
             text.remove_prefix(next);
         }
         const std::string line = trimmed(raw);
@@ -85,8 +85,7 @@ TTemplateFile::TTemplateFile(QString path) : m_path(std::move(path)) {
 
 TTemplateFile::Section* TTemplateFile::findSection(const std::string& name) {
     for (auto& section : m_sections)
-        if (sameName(section.name, name))
-            return &section;
+        if (sameName(section.name, name)) return &section;
     return nullptr;
 }
 
@@ -105,34 +104,30 @@ QStringList TTemplateFile::Templates(const QString& category) const {
     QStringList out;
     if (const Section* section = findSection(stored(category)))
         for (const auto& line : section->lines)
-            if (!line.key.empty())
-                out << markup::FromStoredText(line.key);
+            if (!line.key.empty()) out << markup::FromStoredText(line.key);
     return out;
 }
 
 std::optional<std::string> TTemplateFile::Value(const QString& category, const QString& name) const {
     const Section* section = findSection(stored(category));
-    if (!section)
-        return std::nullopt;
+    if (!section) return std::nullopt;
     const std::string key = trimmed(stored(name));
     for (const auto& line : section->lines)
-        if (!line.key.empty() && sameName(line.key, key))
-            return line.value;
+        if (!line.key.empty() && sameName(line.key, key)) return line.value;
     return std::nullopt;
 }
 
 bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, TPageInfo& info) const {
     const std::optional<std::string> value = Value(category, name);
-    if (!value || trimmed(*value).empty())
-        return false;
+    if (!value || trimmed(*value).empty()) return false;
 
     std::vector<std::string> fields;
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = value->find(',', start);
-        fields.push_back(value->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
+        fields.push_back(
+            value->substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) break;
         start = comma + 1;
     }
     const auto damaged = [&](const std::string& why) {
@@ -147,9 +142,9 @@ bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, T
     int ints[kTemplateFieldCount] = {};
     float floats[kTemplateFieldCount] = {};
     bool autoCalc = false;
-    static constexpr bool kIsInteger[kTemplateFieldCount] = {true,  false, false, false, true,  false, false, false,
-                                                             true,  false, false, true,  false, false, false, false,
-                                                             true,  false, true,  false, false, true,  true,  true};
+    static constexpr bool kIsInteger[kTemplateFieldCount] = {
+        true,  false, false, false, true, false, false, false, true,  false, false, true,
+        false, false, false, false, true, false, true,  false, false, true,  true,  true};
     try {
         for (int i = 0; i < kTemplateFieldCount; ++i) {
             if (i == 20)
@@ -169,8 +164,7 @@ bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, T
     const std::string key = trimmed(stored(name));
     info.TemplateName = key;
     for (const auto& line : section->lines)
-        if (!line.key.empty() && sameName(line.key, key))
-            info.TemplateName = line.key;
+        if (!line.key.empty() && sameName(line.key, key)) info.TemplateName = line.key;
     info.OutsideFigure = static_cast<std::uint8_t>(ints[0]);
     info.LabelWidth = floats[1];
     info.LabelHeight = floats[2];
@@ -207,8 +201,8 @@ std::string TTemplateFile::TemplateRecord(const TPageInfo& info, bool insideFigu
     r += std::to_string(info.OutsideFigure) + ',' + len(info.LabelWidth) + ',' + len(info.LabelHeight) + ',' +
          len(info.CR) + ',';
     if (insideFigureOn)
-        r += std::to_string(info.InsideFigure) + ',' + len(info.InsideWidth) + ',' + len(info.InsideHeight) + ',' +
-             len(info.InsideCR) + ',';
+        r += std::to_string(info.InsideFigure) + ',' + len(info.InsideWidth) + ',' + len(info.InsideHeight) +
+             ',' + len(info.InsideCR) + ',';
     else
         r += "2,0,0,0,";
     r += "9,8.268,11.693,0,";
@@ -216,8 +210,8 @@ std::string TTemplateFile::TemplateRecord(const TPageInfo& info, bool insideFigu
          len(info.MarginBottom) + ',';
     r += std::to_string(info.VStyle) + ',' + len(info.VSpace) + ',' + std::to_string(info.HStyle) + ',' +
          len(info.HSpace) + ',';
-    r += markup::BoolToText(info.AutoCalc) + ',' + std::to_string(info.Rows) + ',' + std::to_string(info.Cols) + ',' +
-         std::to_string(info.Order);
+    r += markup::BoolToText(info.AutoCalc) + ',' + std::to_string(info.Rows) + ',' +
+         std::to_string(info.Cols) + ',' + std::to_string(info.Order);
     return r;
 }
 
@@ -253,8 +247,7 @@ void TTemplateFile::SaveTemplate(const QString& name, const TPageInfo& info, boo
 
 bool TTemplateFile::DeleteTemplate(const QString& name) {
     Section* custom = findSection(kCustomCategory);
-    if (!custom)
-        return false;
+    if (!custom) return false;
     const std::string key = trimmed(stored(name));
     for (auto it = custom->lines.begin(); it != custom->lines.end(); ++it)
         if (!it->key.empty() && sameName(it->key, key)) {

@@ -45,7 +45,7 @@ public:
 
 private:
     struct Line {
-        std::string key;   // empty for comments and blank lines, kept as written in `raw`
+        std::string key; // empty for comments and blank lines, kept as written in `raw`
         std::string value;
         std::string raw;
     };

@@ -257,8 +257,9 @@ namespace {
 enum class ElementKind { Storage, Stream };
 
 [[noreturn]] void failWrongKind(const QString& described, ElementKind wanted) {
-    fail(wanted == ElementKind::Storage ? QStringLiteral("The element %1 is a stream, not a storage.").arg(described)
-                                        : QStringLiteral("The element %1 is a storage, not a stream.").arg(described));
+    fail(wanted == ElementKind::Storage
+             ? QStringLiteral("The element %1 is a stream, not a storage.").arg(described)
+             : QStringLiteral("The element %1 is a storage, not a stream.").arg(described));
 }
 
 // The element `name` of a file being built: found, or created (replacing an element of that name
@@ -296,7 +297,8 @@ GRef readElement(const TStgStorageData& parent, const QString& name, const QStri
     if (i < 0) fail(QStringLiteral("The compound file has no element %1.").arg(described));
     GRef child(gsf_infile_child_by_index(parent.infile, i));
     if (!child.p)
-        fail(QStringLiteral("The element %1 of the file %2 is damaged.").arg(described, quoted(parent.readFile->path)));
+        fail(QStringLiteral("The element %1 of the file %2 is damaged.")
+                 .arg(described, quoted(parent.readFile->path)));
     const bool isStorage = GSF_IS_INFILE(child.p) && gsf_infile_num_children(GSF_INFILE(child.p)) >= 0;
     if (isStorage != (kind == ElementKind::Storage)) failWrongKind(described, kind);
     return child;

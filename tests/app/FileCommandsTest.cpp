@@ -12,7 +12,8 @@ using Answer = TFirstWindow::TSaveAnswer;
 
 namespace {
 
-const std::string kRect = "<Rectangle><Figure Left='-0.5' Top='-0.25' Right='0.5' Bottom='0.25'/></Rectangle>";
+const std::string kRect =
+    "<Rectangle><Figure Left='-0.5' Top='-0.25' Right='0.5' Bottom='0.25'/></Rectangle>";
 
 struct Harness {
     TFirstWindow window;
@@ -115,10 +116,11 @@ TEST(FileCommands, OpensAProjectWithEveryDataBoundKind) {
         quill::draw::skBarcode, "<Barcode><Figure Left='-1.1' Top='-0.6' Right='0.9' Bottom='0.1'/>" + data +
                                     "<BarcodeProperty BarType='CODE128'/></Barcode>"));
     ASSERT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
-        quill::draw::skText, "<Text><Figure Left='-1.1' Top='0.2' Right='0.2' Bottom='0.6' BrushColor='0'/>" + data +
-                                 "</Text>"));
+        quill::draw::skText,
+        "<Text><Figure Left='-1.1' Top='0.2' Right='0.2' Bottom='0.6' BrushColor='0'/>" + data + "</Text>"));
     ASSERT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
-        quill::draw::skPicture, "<Picture><Figure Left='0.35' Top='0.2' Right='1.1' Bottom='0.65'/></Picture>"));
+        quill::draw::skPicture,
+        "<Picture><Figure Left='0.35' Top='0.2' Right='1.1' Bottom='0.65'/></Picture>"));
     const QString path = h.dir.filePath("objects.qvx");
     ASSERT_TRUE(h.window.SaveProjectFile(path));
     h.window.New();

@@ -31,7 +31,8 @@ BatchRun batch(const QStringList& args) {
 std::vector<int> numbers(const std::string& line) {
     std::istringstream in(line);
     std::vector<int> v;
-    for (int x; in >> x;) v.push_back(x);
+    for (int x; in >> x;)
+        v.push_back(x);
     return v;
 }
 
@@ -64,7 +65,8 @@ TEST(Barcode2DCommand, Pdf417CodewordsAndPicture) {
     EXPECT_EQ(std::vector<int>(cw.begin(), cw.begin() + 4), (std::vector<int>{8, 214, 341, 449}));
 
     const QString png = output("pdf417.png");
-    const BatchRun img = batch({"--type", "PDF417", "--data", "Quillmark PDF417 0042", "--ecc", "3", "-o", png});
+    const BatchRun img =
+        batch({"--type", "PDF417", "--data", "Quillmark PDF417 0042", "--ecc", "3", "-o", png});
     ASSERT_EQ(img.status, 0) << img.err;
     EXPECT_EQ(decodeFile(png, ZXing::BarcodeFormat::PDF417), "Quillmark PDF417 0042");
 
@@ -74,14 +76,14 @@ TEST(Barcode2DCommand, Pdf417CodewordsAndPicture) {
 }
 
 TEST(Barcode2DCommand, MaxiCodeCarrierMessage) {
-    const BatchRun r = batch({"--type", "MAXICODE", "--data", "PARCEL 7", "--mode", "2", "--postal", "152382802",
-                         "--country", "840", "--service", "1", "--codewords"});
+    const BatchRun r = batch({"--type", "MAXICODE", "--data", "PARCEL 7", "--mode", "2", "--postal",
+                              "152382802", "--country", "840", "--service", "1", "--codewords"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(numbers(r.out).size(), 144u);
 
     const QString png = output("maxicode.png");
-    const BatchRun img = batch({"--type", "maxicode", "--data", "PARCEL 7", "--mode", "2", "--postal", "152382802",
-                           "--country", "840", "--service", "1", "-o", png});
+    const BatchRun img = batch({"--type", "maxicode", "--data", "PARCEL 7", "--mode", "2", "--postal",
+                                "152382802", "--country", "840", "--service", "1", "-o", png});
     ASSERT_EQ(img.status, 0) << img.err;
     const std::string text = decodeFile(png, ZXing::BarcodeFormat::MaxiCode);
     EXPECT_NE(text.find("152382802"), std::string::npos) << text;

@@ -33,10 +33,10 @@ TEST(CellColumn, RewritesInPlaceAppendsAndCopesWithItsOwnText) {
     TCellColumn column;
     for (const char* text : {"alpha", "", "gamma delta"})
         column.push_back(text);
-    column.set(0, "beta");           // shorter: in place
-    column.set(1, "a longer text");  // longer: appended
+    column.set(0, "beta");              // shorter: in place
+    column.set(1, "a longer text");     // longer: appended
     column.set(2, column[2].substr(6)); // a part of itself
-    column.set(0, column[1]);        // another cell's text, which appending may move
+    column.set(0, column[1]);           // another cell's text, which appending may move
     column.insert(1);
     column.erase(3);
     EXPECT_EQ(all(column), (std::vector<std::string>{"a longer text", "", "a longer text"}));

@@ -32,8 +32,7 @@ std::vector<std::string> rowsOf(const TGridData& grid) {
 
 bool fixedColumnEmpty(const TGridData& grid) {
     for (std::size_t r = 0; r < grid.Cells[0].size(); ++r)
-        if (!grid.Cells[0][r].empty())
-            return false;
+        if (!grid.Cells[0][r].empty()) return false;
     return true;
 }
 
@@ -45,10 +44,9 @@ TEST(DelimitedText, DelimiterIsTheFirstCandidatePresentOutsideQuotes) {
         char delimiter;
     };
     const Case cases[] = {
-        {"a,b;c", ','},         {"Code;TAG-QTY", ';'},  {"a#b|c", '#'},      {"x\ty|z", '\t'},
-        {"a|b@c", '|'},         {"a@b*c", '@'},         {"a*b-c", '*'},      {"Item-No+Qty", '-'},
-        {"1+2&3", '+'},         {"R&D", '&'},           {"single", ','},     {"\"a,b\";c", ';'},
-        {"\"x;y\"", ','},       {"", ','},
+        {"a,b;c", ','},  {"Code;TAG-QTY", ';'}, {"a#b|c", '#'},       {"x\ty|z", '\t'}, {"a|b@c", '|'},
+        {"a@b*c", '@'},  {"a*b-c", '*'},        {"Item-No+Qty", '-'}, {"1+2&3", '+'},   {"R&D", '&'},
+        {"single", ','}, {"\"a,b\";c", ';'},    {"\"x;y\"", ','},     {"", ','},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
@@ -91,10 +89,10 @@ TEST(DelimitedText, DecodesUtf8AndWindows1252) {
 
 TEST(DataFiles, ReadsSemicolonWindows1252Csv) {
     const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("semicolon-cp1252.csv"));
-    EXPECT_EQ(rowsOf(grid), (std::vector<std::string>{"Code|Name|Price|TAG-QTY",
-                                                      "4006381333931|Crème brûlée|3,50|2",
-                                                      "0012345678905|Müller \"Spezial\"|12,00|0",
-                                                      "9780201379624|Zürich; Genève|7,25|x"}));
+    EXPECT_EQ(rowsOf(grid),
+              (std::vector<std::string>{"Code|Name|Price|TAG-QTY", "4006381333931|Crème brûlée|3,50|2",
+                                        "0012345678905|Müller \"Spezial\"|12,00|0",
+                                        "9780201379624|Zürich; Genève|7,25|x"}));
     TDatasheet sheet;
     sheet.ImportFile(kFixtures + QStringLiteral("semicolon-cp1252.csv"));
     EXPECT_TRUE(sheet.Modified());
@@ -111,8 +109,8 @@ TEST(DataFiles, ReadsTabSeparatedUtf8WithByteOrderMark) {
 
 TEST(DataFiles, ReadsXlsThroughFreexl) {
     const TGridData sample = ReadDataFile(kFixtures + QStringLiteral("SampleSS.xls"));
-    EXPECT_EQ(rowsOf(sample), (std::vector<std::string>{"Test spreadsheet|", "2nd row|2nd row 2nd column", "|",
-                                                        "This one is red|"}));
+    EXPECT_EQ(rowsOf(sample), (std::vector<std::string>{"Test spreadsheet|", "2nd row|2nd row 2nd column",
+                                                        "|", "This one is red|"}));
     EXPECT_TRUE(fixedColumnEmpty(sample));
 
     // An Excel 95 (BIFF5) workbook: numbers and the used range starting in column A.
@@ -214,10 +212,18 @@ TEST(DelimitedText, FileReadInBlocksMatchesTheWholeText) {
     for (int i = 0; text.size() < (3u << 20) + 1000; ++i) {
         text += std::to_string(i) + ';';
         switch (i % 4) {
-        case 0: text += "\"multi\r\nline " + std::to_string(i) + "\""; break;
-        case 1: text += "\"say \"\"" + std::to_string(i) + "\"\"\""; break;
-        case 2: text += "plain"; break;
-        default: text += ""; break;
+        case 0:
+            text += "\"multi\r\nline " + std::to_string(i) + "\"";
+            break;
+        case 1:
+            text += "\"say \"\"" + std::to_string(i) + "\"\"\"";
+            break;
+        case 2:
+            text += "plain";
+            break;
+        default:
+            text += "";
+            break;
         }
         text += ";" + std::string(static_cast<std::size_t>(i % 37), 'x') + "\r\n";
     }
@@ -245,7 +251,8 @@ TEST(DelimitedText, FileReadInBlocksMatchesTheWholeText) {
         EXPECT_EQ(fromFile.Cells[2][1], "multi\r\nline 0");
         EXPECT_EQ(fromFile.Cells[2][2], "say \"1\"");
         if (c.lastCell) {
-            const std::string_view last = fromFile.Cells[3][static_cast<std::size_t>(fromFile.RowCount() - 1)];
+            const std::string_view last =
+                fromFile.Cells[3][static_cast<std::size_t>(fromFile.RowCount() - 1)];
             EXPECT_EQ(last.substr(last.size() - std::strlen(c.lastCell)), c.lastCell);
         }
     }

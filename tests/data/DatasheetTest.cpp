@@ -47,14 +47,16 @@ TEST(Datasheet, FreshDatasheetIsOneColumnDataOneAndOneEmptyRow) {
 
 TEST(Datasheet, FindColumnTrimsIgnoresAsciiCaseAndTakesTheLeftmost) {
     TDatasheet sheet;
-    fill(sheet, {QStringLiteral(" Name "), QStringLiteral("Price"), QStringLiteral("NAME"), QStringLiteral("Übersicht")},
+    fill(sheet,
+         {QStringLiteral(" Name "), QStringLiteral("Price"), QStringLiteral("NAME"),
+          QStringLiteral("Übersicht")},
          {{QStringLiteral("left"), QStringLiteral("1"), QStringLiteral("right"), QStringLiteral("s")}});
     struct Case {
         const char* name;
         int column;
     };
-    const Case cases[] = {{"name", 1}, {"  NaMe\t", 1}, {"price", 2}, {"ÜBERSICHT", 4}, {"übersicht", -1}, {"", -1},
-                          {"Pric", -1}};
+    const Case cases[] = {{"name", 1},       {"  NaMe\t", 1}, {"price", 2}, {"ÜBERSICHT", 4},
+                          {"übersicht", -1}, {"", -1},        {"Pric", -1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(sheet.FindColumn(QString::fromUtf8(c.name)), c.column);
@@ -141,15 +143,15 @@ TEST(Datasheet, AddAndRenameColumnRefusals) {
 
     struct Case {
         const char* answer;
-        const char* error;   // "" when accepted
-        const char* header;  // header of column 1 afterwards
+        const char* error;  // "" when accepted
+        const char* header; // header of column 1 afterwards
     };
     const Case cases[] = {
-        {"Code", "", "Code"},                          // its own name: nothing happens
-        {" Code ", "", "Code"},                        // the same once trimmed
+        {"Code", "", "Code"},   // its own name: nothing happens
+        {" Code ", "", "Code"}, // the same once trimmed
         {"CODE", "Column 'CODE' has been exist!", "Code"},
         {"name", "Column 'name' has been exist!", "Code"},
-        {"   ", "", "Code"},                           // blank: nothing happens
+        {"   ", "", "Code"}, // blank: nothing happens
         {" Article ", "", "Article"},
     };
     for (const auto& c : cases) {
@@ -200,7 +202,10 @@ TEST(Datasheet, FirstInvalidCodeFindsTheFirstBadCharacter) {
     // EAN-13: a short code is a bad length and a wrong check digit a bad check character; only a bad
     // character counts. Blanks around a code are trimmed before the check.
     fill(sheet, {QStringLiteral("Code"), QStringLiteral("Text")},
-         {{" 4006381333931 ", "CODE 39"}, {"12345", "A-1"}, {"4006381333932", "B@2"}, {"40063813339X1", "X"},
+         {{" 4006381333931 ", "CODE 39"},
+          {"12345", "A-1"},
+          {"4006381333932", "B@2"},
+          {"40063813339X1", "X"},
           {"ABC", "#"}});
     using namespace quill::barcode;
     EXPECT_EQ(sheet.FirstInvalidCode(bcEAN_13, QStringLiteral("code")), 4);
@@ -240,8 +245,8 @@ TEST(Datasheet, FindGoesOnAfterEachHitAndRestartsForNewText) {
         int col, row; // current cell afterwards
     };
     const Step steps[] = {
-        {"bern", true, 2, 1},  {"bern", true, 1, 2}, {"bern", true, 2, 3}, {"bern", false, 2, 3},
-        {"AME", false, 2, 3},  // only in the header: found, but not a data cell
+        {"bern", true, 2, 1},  {"bern", true, 1, 2}, {"bern", true, 2, 3},
+        {"bern", false, 2, 3}, {"AME", false, 2, 3}, // only in the header: found, but not a data cell
         {"AME", false, 2, 3},  {"carl", true, 1, 3}, {"zzz", false, 1, 3},
     };
     for (const auto& s : steps) {

@@ -11,7 +11,9 @@ using quill::data::TDatasheet;
 
 namespace {
 
-std::string figure() { return "<Figure Left='-1' Top='-0.5' Right='1' Bottom='0.5'/>"; }
+std::string figure() {
+    return "<Figure Left='-1' Top='-0.5' Right='1' Bottom='0.5'/>";
+}
 
 std::string dataProperty(const std::string& value, const std::string& expr, int origin) {
     return "<DataProperty DataValue='" + value + "' DataExpression='" + expr + "' DataOrigin='" +
@@ -20,8 +22,9 @@ std::string dataProperty(const std::string& value, const std::string& expr, int 
 
 TBaseShape* addBarcode(TBaseCanvas& canvas, const std::string& type, const std::string& data,
                        const std::string& items = {}, const std::string& property = {}) {
-    return canvas.AppendShape(CreateShapeFromMarkup("<Barcode>" + figure() + data + "<BarcodeProperty BarType='" + type +
-                                                        "'" + property + ">" + items + "</BarcodeProperty></Barcode>",
+    return canvas.AppendShape(CreateShapeFromMarkup("<Barcode>" + figure() + data +
+                                                        "<BarcodeProperty BarType='" + type + "'" + property +
+                                                        ">" + items + "</BarcodeProperty></Barcode>",
                                                     &canvas));
 }
 
@@ -46,15 +49,18 @@ TEST(Merge, RowsReachEveryKindOfBoundObject) {
         ASSERT_TRUE(img.save(png));
     }
     TDatasheet sheet;
-    fill(sheet, {"CODE-1", "CODE-2", "bad#"}, {png, dir.filePath("missing.png"), png}, {"12345", "54321", "1"});
+    fill(sheet, {"CODE-1", "CODE-2", "bad#"}, {png, dir.filePath("missing.png"), png},
+         {"12345", "54321", "1"});
 
     TBaseCanvas canvas;
     auto* code = static_cast<TxBarcode*>(addBarcode(canvas, "CODE39", dataProperty("X", "code", 1)));
     auto* addOn = static_cast<TxBarcode*>(addBarcode(canvas, "EAN13", dataProperty("590123412345", "", 0),
                                                      "<SuppCdeData Value='' Expression='Zip' Origin='1'/>"));
     auto* maxi = static_cast<TxBarcode*>(addBarcode(canvas, "MAXICODE", dataProperty("KEEP", "", 0),
-                                                    "<MaxiPstData Value='' Expression='Zip' Origin='1'/>", " MaxiMode='0'"));
-    auto* missing = static_cast<TxBarcode*>(addBarcode(canvas, "CODE128", dataProperty("X", "NoSuchColumn", 1)));
+                                                    "<MaxiPstData Value='' Expression='Zip' Origin='1'/>",
+                                                    " MaxiMode='0'"));
+    auto* missing =
+        static_cast<TxBarcode*>(addBarcode(canvas, "CODE128", dataProperty("X", "NoSuchColumn", 1)));
     auto* text = static_cast<TText*>(canvas.AppendShape(
         CreateShapeFromMarkup("<Text>" + figure() + dataProperty("", " Code ", 1) + "</Text>", &canvas)));
     auto* picture = static_cast<TxPicture*>(canvas.AppendShape(
@@ -99,7 +105,8 @@ TEST(Merge, PrePrintCheckReportsTheLastProblemFound) {
     EXPECT_EQ(data::DatasheetRowsProblem(canvas, sheet),
               "The code of line 3 in datasheet is an invalid code for barcode!");
 
-    canvas.AppendShape(CreateShapeFromMarkup("<Picture>" + figure() + dataProperty("", "Pic", 1) + "</Picture>", &canvas));
+    canvas.AppendShape(
+        CreateShapeFromMarkup("<Picture>" + figure() + dataProperty("", "Pic", 1) + "</Picture>", &canvas));
     QString asked;
     EXPECT_FALSE(data::CheckDatasheetRows(canvas, sheet, [&](const QString& q) {
         asked = q;

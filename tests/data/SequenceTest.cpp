@@ -13,7 +13,8 @@ TEST(Sequence, GeneratesPaddedRepeatedValues) {
         QStringList expected;
     };
     const Case cases[] = {
-        {"worked example", {"A-", "1", "0010", "", 2, 3},
+        {"worked example",
+         {"A-", "1", "0010", "", 2, 3},
          {"A-0001", "A-0001", "A-0004", "A-0004", "A-0007", "A-0007", "A-0010", "A-0010"}},
         {"width from To", {"", "5", "10", "", 1, 1}, {"05", "06", "07", "08", "09", "10"}},
         {"leading zeros of From do not count", {"", "007", "9", "", 1, 1}, {"7", "8", "9"}},
@@ -40,7 +41,8 @@ TEST(Sequence, RefusesWithTheMessageToShow) {
         {"empty From", {"", "", "3", "", 1, 1}, "'' is not a valid integer value"},
         {"letters", {"", "1", "1O", "", 1, 1}, "'1O' is not a valid integer value"},
         {"beyond 32 bits", {"", "1", "99999999999", "", 1, 1}, "'99999999999' is not a valid integer value"},
-        {"too many values", {"", "1", "2000000000", "", 1, 1},
+        {"too many values",
+         {"", "1", "2000000000", "", 1, 1},
          "The sequence would have 2000000000 values; at most 10000000 can be generated at once."},
         {"repeat out of range", {"", "1", "2", "", 0, 1}, "Repeat and step must lie between 1 and 999."},
     };

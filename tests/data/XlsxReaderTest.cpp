@@ -42,7 +42,7 @@ TEST(XlsxReader, ReadsNumbersDatesBooleansAndTextsAsShown) {
             worksheet_write_string(sheet, 2, static_cast<lxw_col_t>(c + 1), header[c], nullptr);
         worksheet_write_string(sheet, 3, 1, "Größe 日本", nullptr);
         worksheet_write_number(sheet, 3, 2, 12.5, money);
-        worksheet_write_number(sheet, 3, 3, 45356, date);          // 2024-03-05
+        worksheet_write_number(sheet, 3, 3, 45356, date);               // 2024-03-05
         worksheet_write_number(sheet, 3, 4, 45356.379895833333, stamp); // 09:07:03
         worksheet_write_boolean(sheet, 3, 5, 1, nullptr);
         worksheet_write_number(sheet, 4, 2, 0.1 + 0.2, nullptr);

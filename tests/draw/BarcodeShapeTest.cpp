@@ -1,9 +1,9 @@
-#include "ShapeTestSupport.h"
 #include "draw/BarcodeShape.h"
+#include "ShapeTestSupport.h"
 
+#include <QDir>
 #include <ZXing/ReadBarcode.h>
 #include <ZXing/TextUtfEncoding.h>
-#include <QDir>
 #include <gtest/gtest.h>
 
 using namespace quill::draw;
@@ -12,9 +12,9 @@ using namespace quill::barcode;
 
 namespace {
 
-std::unique_ptr<TxBarcode> makeBarcode(TBaseCanvas& canvas, const std::string& barType, const std::string& value,
-                                       double w = 2, double h = 1, const std::string& extraProperty = {},
-                                       const std::string& items = {}) {
+std::unique_ptr<TxBarcode> makeBarcode(TBaseCanvas& canvas, const std::string& barType,
+                                       const std::string& value, double w = 2, double h = 1,
+                                       const std::string& extraProperty = {}, const std::string& items = {}) {
     const std::string more = "<DataProperty DataValue='" + value + "' DataExpression='' DataOrigin='0'/>" +
                              "<BarcodeProperty BarType='" + barType + "'" + extraProperty + ">" + items +
                              "</BarcodeProperty>";
@@ -33,7 +33,8 @@ QImage render600(std::unique_ptr<TxBarcode> shape) {
     const auto type = shape->BarType;
     shape->Canvas = &canvas;
     canvas.AppendShape(std::move(shape));
-    QImage img(static_cast<int>(frame.width() * dpi), static_cast<int>(frame.height() * dpi), QImage::Format_RGB32);
+    QImage img(static_cast<int>(frame.width() * dpi), static_cast<int>(frame.height() * dpi),
+               QImage::Format_RGB32);
     img.setDotsPerMeterX(static_cast<int>(dpi / 0.0254 + 0.5));
     img.setDotsPerMeterY(static_cast<int>(dpi / 0.0254 + 0.5));
     img.fill(Qt::white);
@@ -128,7 +129,8 @@ TEST(BarcodeShape, UsesDatasheetPerFamily) {
     auto maxi = makeBarcode(canvas, "MAXICODE", "X", 1, 1, " MaxiMode='0'",
                             "<MaxiPstData Value='' Expression='Zip' Origin='1'/>");
     EXPECT_TRUE(maxi->UsesDatasheet());
-    auto pdf = makeBarcode(canvas, "PDF417", "X", 1, 1, {}, "<SuppCdeData Value='' Expression='A' Origin='1'/>");
+    auto pdf =
+        makeBarcode(canvas, "PDF417", "X", 1, 1, {}, "<SuppCdeData Value='' Expression='A' Origin='1'/>");
     EXPECT_FALSE(pdf->UsesDatasheet());
 }
 
@@ -140,12 +142,14 @@ TEST(BarcodeShape, MarkupRoundTripsForEveryFamily) {
         const char* property;
         const char* items;
     } cases[] = {
-        {"EAN13", "590123412345", " ShowCodeAlign='0' TallGuardBars='0' FontName='Tahoma' FontSize='11' FontStyle='[fsBold]'",
+        {"EAN13", "590123412345",
+         " ShowCodeAlign='0' TallGuardBars='0' FontName='Tahoma' FontSize='11' FontStyle='[fsBold]'",
          "<SuppCdeData Value='12345' Expression='' Origin='0'/>"},
         {"code128", "Quill 1", " BearerBars='-1' AddCheckChar='0'", ""},
         {"PDF417", "PDF417 text", " EccLevel='3' Columns='6' Truncated='-1' BarHeight='0.05'", ""},
         {"MAXICODE", "MaxiCode text", " MaxiMode='2'",
-         "<MaxiPstData Value='12345' Expression='' Origin='0'/><MaxiSevData Value='840' Expression='' Origin='0'/>"
+         "<MaxiPstData Value='12345' Expression='' Origin='0'/><MaxiSevData Value='840' Expression='' "
+         "Origin='0'/>"
          "<MaxiCtyData Value='1' Expression='' Origin='0'/>"},
         {"QR", "12345678901", "", ""},
     };

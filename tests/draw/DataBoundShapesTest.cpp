@@ -1,5 +1,5 @@
-#include "ShapeTestSupport.h"
 #include "draw/DataBoundShapes.h"
+#include "ShapeTestSupport.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -15,8 +15,7 @@ QRect inkBox(const QImage& img, int threshold = 160) {
     QRect box;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y).lightness() < threshold)
-                box |= QRect(x, y, 1, 1);
+            if (img.pixelColor(x, y).lightness() < threshold) box |= QRect(x, y, 1, 1);
     return box;
 }
 
@@ -30,7 +29,8 @@ QImage paintAt96(TBaseShape& shape, int w, int h) {
 
 std::unique_ptr<TText> makeText(TBaseCanvas& canvas, double w, double h, const std::string& textProperty,
                                 const std::string& figureExtra = " BrushColor='0'") {
-    return make<TText>(canvas, "Text", 0, 0, w, h, "<DataProperty DataValue='Sample' DataExpression='' DataOrigin='0'/>" + textProperty,
+    return make<TText>(canvas, "Text", 0, 0, w, h,
+                       "<DataProperty DataValue='Sample' DataExpression='' DataOrigin='0'/>" + textProperty,
                        figureExtra);
 }
 
@@ -61,17 +61,18 @@ TEST(TextShape, SingleLineFillsItsRectangle) {
 
 TEST(TextShape, ParagraphWrapsAndAligns) {
     TBaseCanvas canvas;
-    auto t = make<TText>(canvas, "Text", 0, 0, 1.2, 1.5,
-                         "<DataProperty DataValue='Sample text that wraps' DataExpression='' DataOrigin='0'/>"
-                         "<TextProperty DrawStyle='1' HAlignment='2' VAlignment='2' FontName='Arial' FontSize='12' "
-                         "FontStyle='[]' FontCharset='1'/>",
-                         " BrushColor='0'");
+    auto t = make<TText>(
+        canvas, "Text", 0, 0, 1.2, 1.5,
+        "<DataProperty DataValue='Sample text that wraps' DataExpression='' DataOrigin='0'/>"
+        "<TextProperty DrawStyle='1' HAlignment='2' VAlignment='2' FontName='Arial' FontSize='12' "
+        "FontStyle='[]' FontCharset='1'/>",
+        " BrushColor='0'");
     const QRect ink = inkBox(paintAt96(*t, 130, 160));
     ASSERT_FALSE(ink.isNull());
-    EXPECT_LE(ink.right(), 116);      // inside the 1.2 in width
-    EXPECT_GT(ink.height(), 30);      // more than one 12 pt line
-    EXPECT_GT(ink.top(), 60);         // bottom-aligned
-    EXPECT_LT(ink.height(), 100);     // the size is the font's, not the rectangle's
+    EXPECT_LE(ink.right(), 116);  // inside the 1.2 in width
+    EXPECT_GT(ink.height(), 30);  // more than one 12 pt line
+    EXPECT_GT(ink.top(), 60);     // bottom-aligned
+    EXPECT_LT(ink.height(), 100); // the size is the font's, not the rectangle's
 
     t->SetBrushMode(60); // no fill: nothing in paragraph mode
     EXPECT_TRUE(inkBox(paintAt96(*t, 130, 160)).isNull());
@@ -102,8 +103,9 @@ TEST(TextShape, ShadowAndOutlineOnly) {
 
 TEST(TextShape, MarkupRoundTripAndCreationDefaults) {
     TBaseCanvas canvas;
-    const std::string tool = "<BaseShape>\r\n<Figure Left='0' Top='0' Right='1' Bottom='0.5' Angle='0' LineWidth='0.01' "
-                             "BrushColor='0' BrushAlpha='255'  />\r\n</BaseShape>\r\n";
+    const std::string tool =
+        "<BaseShape>\r\n<Figure Left='0' Top='0' Right='1' Bottom='0.5' Angle='0' LineWidth='0.01' "
+        "BrushColor='0' BrushAlpha='255'  />\r\n</BaseShape>\r\n";
     auto t = CreateShapeFromMarkup(tool, &canvas, skText);
     ASSERT_NE(t, nullptr);
     auto* text = static_cast<TText*>(t.get());
@@ -127,8 +129,9 @@ TEST(TextShape, MarkupRoundTripAndCreationDefaults) {
 
 TEST(DataBoundShape, DateTimeOriginTakesTheCurrentValueOnRead) {
     TBaseCanvas canvas;
-    auto t = make<TText>(canvas, "Text", 0, 0, 1, 1,
-                         "<DataProperty DataValue='01-01-1999' DataExpression='Fun_Date_YMD' DataOrigin='2'/>");
+    auto t =
+        make<TText>(canvas, "Text", 0, 0, 1, 1,
+                    "<DataProperty DataValue='01-01-1999' DataExpression='Fun_Date_YMD' DataOrigin='2'/>");
     EXPECT_EQ(t->DataValue, QDate::currentDate().toString("yyyy-MM-dd"));
     EXPECT_FALSE(t->UsesDatasheet());
     t->SetDataOrigin(doDatasheet);

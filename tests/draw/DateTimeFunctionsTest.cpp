@@ -11,9 +11,14 @@ TEST(DateTimeFunctions, FormatsEachFunctionAndIgnoresLetterCase) {
         const char* value;
     };
     const Case cases[] = {
-        {"FUN_DATE_MDY", "03-05-2024"}, {"Fun_Date_DMY", "05-03-2024"}, {"fun_date_ymd", "2024-03-05"},
-        {"FUN_TIME_HMS", "09:07:03"},   {"Fun_Time_HM", "09:07"},       {"FUN_DATE", ""},
-        {"", ""},                       {" FUN_TIME_HM", ""},
+        {"FUN_DATE_MDY", "03-05-2024"},
+        {"Fun_Date_DMY", "05-03-2024"},
+        {"fun_date_ymd", "2024-03-05"},
+        {"FUN_TIME_HMS", "09:07:03"},
+        {"Fun_Time_HM", "09:07"},
+        {"FUN_DATE", ""},
+        {"", ""},
+        {" FUN_TIME_HM", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

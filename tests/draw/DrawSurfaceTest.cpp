@@ -20,8 +20,7 @@ QRect inkBox(const QImage& img) {
     QRect box;
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < img.width(); ++x)
-            if (img.pixelColor(x, y).lightness() < 128)
-                box |= QRect(x, y, 1, 1);
+            if (img.pixelColor(x, y).lightness() < 128) box |= QRect(x, y, 1, 1);
     return box;
 }
 

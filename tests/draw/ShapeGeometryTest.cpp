@@ -40,7 +40,8 @@ TEST(ShapeGeometry, HandleActionsFollowTheAngle) {
         int handle;
         int action;
     } cases[] = {
-        {0, 0, 3}, {45, 0, 4}, {0, 7, 11}, {45, 7, 11}, {-90, 7, 11}, {0, 4, 7}, {90, 0, 5}, {-45, 0, 3}, {-90, 0, 10},
+        {0, 0, 3}, {45, 0, 4}, {0, 7, 11},  {45, 7, 11},  {-90, 7, 11},
+        {0, 4, 7}, {90, 0, 5}, {-45, 0, 3}, {-90, 0, 10},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "angle " << c.angle << " handle " << c.handle);
@@ -91,15 +92,16 @@ TEST(ShapeGeometry, ResizeKeepsTheFixedSideOnScreen) {
     r->SetAngle(30);
     const auto before = r->HandlePoints();
     const QRectF moved = r->ResizeRect(4, before[4] + QPointF(0.4, 0.3));
-    auto again = make<TRectangle>(canvas, "Rectangle", moved.left(), moved.top(), moved.right(), moved.bottom(), {},
-                                  " Angle='30'");
+    auto again = make<TRectangle>(canvas, "Rectangle", moved.left(), moved.top(), moved.right(),
+                                  moved.bottom(), {}, " Angle='30'");
     EXPECT_NEAR(again->HandlePoints()[0].x(), before[0].x(), 1e-5);
     EXPECT_NEAR(again->HandlePoints()[0].y(), before[0].y(), 1e-5);
     EXPECT_NEAR(again->HandlePoints()[4].x(), before[4].x() + 0.4, 1e-5);
 
     // Edge drag of a rotated shape moves only that edge, perpendicular to itself.
     const QRectF edge = r->ResizeRect(3, before[3] + QPointF(10, 10));
-    auto e = make<TRectangle>(canvas, "Rectangle", edge.left(), edge.top(), edge.right(), edge.bottom(), {}, " Angle='30'");
+    auto e = make<TRectangle>(canvas, "Rectangle", edge.left(), edge.top(), edge.right(), edge.bottom(), {},
+                              " Angle='30'");
     EXPECT_NEAR(e->Bounds.height(), 1.0, 1e-5);
     EXPECT_NEAR(e->HandlePoints()[0].x(), before[0].x(), 1e-5);
     EXPECT_NEAR(e->HandlePoints()[6].y(), before[6].y(), 1e-5);
@@ -185,7 +187,7 @@ TEST(ShapeGeometry, AreaAndBoundsIntersection) {
     TBaseCanvas canvas;
     auto e = make<TEllipse>(canvas, "Ellipse", 0, 0, 2, 2);
     EXPECT_TRUE(e->IntersectsBounds(QRectF(1.9, 1.9, 1, 1)));
-    EXPECT_FALSE(e->IntersectsBounds(QRectF(2, 0, 1, 1))); // touching edge only
+    EXPECT_FALSE(e->IntersectsBounds(QRectF(2, 0, 1, 1)));       // touching edge only
     EXPECT_FALSE(e->IntersectsArea(QRectF(1.8, 1.8, 0.1, 0.1))); // the ellipse's corner is empty
     EXPECT_TRUE(e->IntersectsArea(QRectF(0.9, 0.9, 0.1, 0.1)));
 }
@@ -205,7 +207,8 @@ TEST(ShapeGeometry, PolygonOutlines) {
     }
     EXPECT_TRUE(apex);
 
-    auto tri = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='3' Ratio='0.9'/>");
+    auto tri = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1,
+                                    "<AdditionalProperty Segments='3' Ratio='0.9'/>");
     ASSERT_EQ(tri->Outline.elementCount(), 4);
     // Apex at the top centre whatever the ratio; the base fills the bottom edge.
     const QRectF box = tri->Outline.controlPointRect();

@@ -10,13 +10,16 @@ using namespace quill::draw::test;
 
 TEST(ShapeMarkup, RectangleWrittenExactly) {
     TBaseCanvas canvas;
-    auto r = make<TRectangle>(canvas, "Rectangle", -1.25, -0.5, 0.75, 0.5, "<AdditionalProperty CornerRoundRatio='0.25'/>");
-    EXPECT_EQ(r->MarkupText(),
-              "<Rectangle>\r\n"
-              "  <Figure Left='-1.25' Top='-0.5' Right='0.75' Bottom='0.5' Angle='0' LineWidth='0.0104000000283122' "
-              "PenColor='0' BrushColor='16777215' PenAlpha='255' BrushAlpha='255' BrushMode='0' PenMode='0'/>\r\n"
-              "  <AdditionalProperty CornerRoundRatio='0.25'/>\r\n"
-              "</Rectangle>");
+    auto r = make<TRectangle>(canvas, "Rectangle", -1.25, -0.5, 0.75, 0.5,
+                              "<AdditionalProperty CornerRoundRatio='0.25'/>");
+    EXPECT_EQ(
+        r->MarkupText(),
+        "<Rectangle>\r\n"
+        "  <Figure Left='-1.25' Top='-0.5' Right='0.75' Bottom='0.5' Angle='0' "
+        "LineWidth='0.0104000000283122' "
+        "PenColor='0' BrushColor='16777215' PenAlpha='255' BrushAlpha='255' BrushMode='0' PenMode='0'/>\r\n"
+        "  <AdditionalProperty CornerRoundRatio='0.25'/>\r\n"
+        "</Rectangle>");
 }
 
 TEST(ShapeMarkup, EveryBasicKindRoundTripsThroughText) {
@@ -25,10 +28,12 @@ TEST(ShapeMarkup, EveryBasicKindRoundTripsThroughText) {
                             "BrushAlpha='200' BrushMode='7' PenMode='3'";
     std::vector<std::unique_ptr<TBaseShape>> shapes;
     shapes.push_back(make<TLine>(canvas, "Line", 0, 0, 1.5, -2, {}, fig));
-    shapes.push_back(make<TRectangle>(canvas, "Rectangle", -1, -1, 1, 1, "<AdditionalProperty CornerRoundRatio='0.1'/>", fig));
+    shapes.push_back(make<TRectangle>(canvas, "Rectangle", -1, -1, 1, 1,
+                                      "<AdditionalProperty CornerRoundRatio='0.1'/>", fig));
     shapes.push_back(make<TEllipse>(canvas, "Ellipse", -1, -1, 1, 1e-6, {}, fig));
-    shapes.push_back(make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1,
-                                          "<AdditionalProperty CornerRoundRatio='0' Segments='7' Ratio='0.3'/>", fig));
+    shapes.push_back(
+        make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1,
+                             "<AdditionalProperty CornerRoundRatio='0' Segments='7' Ratio='0.3'/>", fig));
     const int kinds[] = {skLine, skRectangle, skEllipse, skSquarePolygon};
     for (std::size_t i = 0; i < shapes.size(); ++i) {
         SCOPED_TRACE(i);
@@ -50,17 +55,20 @@ TEST(ShapeMarkup, EveryBasicKindRoundTripsThroughText) {
 TEST(ShapeMarkup, ReaderLeniencyAndDefaults) {
     TBaseCanvas canvas;
     // Segments below 3 keep the default; no AdditionalProperty keeps ratio 0; no Figure keeps zeros.
-    auto poly = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='2'/>");
+    auto poly =
+        make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='2'/>");
     EXPECT_EQ(poly->Segments, 5);
     // A damaged count that would build an outline of billions of points is not taken either.
-    poly = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1, "<AdditionalProperty Segments='2000000000'/>");
+    poly = make<TSquarePolygon>(canvas, "SuqarePolygon", 0, 0, 1, 1,
+                                "<AdditionalProperty Segments='2000000000'/>");
     EXPECT_EQ(poly->Segments, 5);
     auto rect = make<TRectangle>(canvas, "Rectangle", 0, 0, 1, 1);
     EXPECT_EQ(rect->CornerRoundRatio, 0);
     auto empty = CreateShape<TRectangle>("<Rectangle></Rectangle>", &canvas);
     EXPECT_TRUE(empty->Bounds.isNull());
     // A break in the text keeps what came before it.
-    auto broken = CreateShape<TEllipse>("<Ellipse><Figure Left='1' Top='2' Right='3' Bottom='4' Angle=5/>", &canvas);
+    auto broken =
+        CreateShape<TEllipse>("<Ellipse><Figure Left='1' Top='2' Right='3' Bottom='4' Angle=5/>", &canvas);
     EXPECT_EQ(broken->Left, 1);
     EXPECT_EQ(broken->Bottom, 4);
     EXPECT_EQ(broken->Angle, 0);
@@ -120,5 +128,6 @@ TEST(ShapeMarkup, NumbersIgnoreADecimalCommaLocale) {
     EXPECT_NE(text.find("LineWidth='0.0104000000283122'"), std::string::npos);
     EXPECT_EQ(again->Left, -1.25f);
     if (!haveLocale)
-        GTEST_SKIP() << "de_DE.UTF-8 is not generated on this machine; only the Qt default locale was switched";
+        GTEST_SKIP()
+            << "de_DE.UTF-8 is not generated on this machine; only the Qt default locale was switched";
 }

@@ -1,7 +1,7 @@
 #include "ShapeTestSupport.h"
 
-#include <QDir>
 #include <QBuffer>
+#include <QDir>
 #include <QPdfWriter>
 #include <QSvgGenerator>
 #include <gtest/gtest.h>
@@ -13,7 +13,8 @@ namespace {
 
 // Paints shapes printing-style (no handles) into a white 96 dpi image whose centre is the
 // label origin, and keeps the picture in the test output folder for a person to look at.
-QImage render(TBaseCanvas& canvas, std::initializer_list<TBaseShape*> shapes, int w, int h, const char* name) {
+QImage render(TBaseCanvas& canvas, std::initializer_list<TBaseShape*> shapes, int w, int h,
+              const char* name) {
     QImage img = whiteImage(w, h);
     canvas.Origin = QPointF(-w / 2.0 / 96.0, -h / 2.0 / 96.0);
     for (TBaseShape* s : shapes) {
@@ -44,7 +45,8 @@ int darkPixels(const QImage& img, const QRect& r) {
 TEST(ShapePaint, RoundedRectangleEllipseStarTriangle) {
     TBaseCanvas canvas;
     const std::string black = " BrushColor='0'";
-    auto rr = make<TRectangle>(canvas, "Rectangle", -1, -0.5, 1, 0.5, "<AdditionalProperty CornerRoundRatio='0.5'/>", black);
+    auto rr = make<TRectangle>(canvas, "Rectangle", -1, -0.5, 1, 0.5,
+                               "<AdditionalProperty CornerRoundRatio='0.5'/>", black);
     QImage img = render(canvas, {rr.get()}, 288, 192, "rounded-rectangle");
     // Centre filled; the corner cut away by an arc of radius 0.25 in.
     EXPECT_TRUE(dark(img, 1.5, 1.0));
@@ -60,7 +62,7 @@ TEST(ShapePaint, RoundedRectangleEllipseStarTriangle) {
 
     auto star = make<TSquarePolygon>(canvas, "SuqarePolygon", -0.75, -0.75, 0.75, 0.75, {}, black);
     img = render(canvas, {star.get()}, 192, 192, "star-five-points");
-    EXPECT_TRUE(dark(img, 1.0, 0.3));  // upper arm
+    EXPECT_TRUE(dark(img, 1.0, 0.3));    // upper arm
     EXPECT_FALSE(dark(img, 0.45, 0.45)); // between two arms
     EXPECT_TRUE(dark(img, 1.0, 1.0));
 
@@ -124,7 +126,8 @@ TEST(ShapePaint, PenWidthScalesWithZoomAndHandlesDoNot) {
 
     // Handles of a focused rectangle are 1/16 in squares at any zoom.
     canvas.ViewScale = 3;
-    auto r = make<TRectangle>(canvas, "Rectangle", -0.25, -0.25, 0.25, 0.25, {}, " BrushMode='60' PenAlpha='0'");
+    auto r =
+        make<TRectangle>(canvas, "Rectangle", -0.25, -0.25, 0.25, 0.25, {}, " BrushMode='60' PenAlpha='0'");
     QImage h = whiteImage(288, 288);
     canvas.Origin = QPointF(-1.5, -1.5);
     {

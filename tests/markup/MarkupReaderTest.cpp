@@ -7,7 +7,9 @@ using quill::markup::TXMLParser;
 
 namespace {
 
-std::string errorMessage(const TXMLParser& doc) { return doc.LastError().substr(0, doc.LastError().find(" near ")); }
+std::string errorMessage(const TXMLParser& doc) {
+    return doc.LastError().substr(0, doc.LastError().find(" near "));
+}
 
 } // namespace
 
@@ -41,7 +43,10 @@ struct ErrorCase {
 
 TEST(MarkupReader, ErrorsKeepThePartialTree) {
     const std::vector<ErrorCase> cases = {
-        {"<A x='1' y='2' z=3/>", "missing value delimiter when parsing attributes", "A", {{"x", "1"}, {"y", "2"}}},
+        {"<A x='1' y='2' z=3/>",
+         "missing value delimiter when parsing attributes",
+         "A",
+         {{"x", "1"}, {"y", "2"}}},
         {"<A v='a>b'/>", "Expected closing ' when parsing attributes", "A", {}},
         {"<A v=\"a>b\"/>", "Expected closing \" when parsing attributes", "A", {}},
         {"<A x='1' junk/>", "missing = when parsing attributes", "A", {{"x", "1"}}},
@@ -76,8 +81,8 @@ TEST(MarkupReader, ErrorTextLayout) {
     // Further in, the context starts 20 characters before the error position.
     const std::string longer = std::string(100, ' ') + "<A b=c/>";
     doc.Parse(longer);
-    EXPECT_EQ(doc.LastError(), "missing value delimiter when parsing attributes near " + longer.substr(88, 50) +
-                                   "\r\nError position=109\r\n<A/>");
+    EXPECT_EQ(doc.LastError(), "missing value delimiter when parsing attributes near " +
+                                   longer.substr(88, 50) + "\r\nError position=109\r\n<A/>");
 }
 
 TEST(MarkupReader, TextAndQuotes) {

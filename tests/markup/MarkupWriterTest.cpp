@@ -28,7 +28,8 @@ TEST(MarkupWriter, LayoutOfEveryNodeForm) {
 TEST(MarkupWriter, DeclarationOnlyForParentlessNode) {
     TXMLParser doc;
     doc.Parse("<A><B x='1'/></A>");
-    EXPECT_EQ(doc.NodeToText(doc), "<?xml version='1.0' encoding='ISO-8859-1' ?>\r\n<A>\r\n  <B x='1'/>\r\n</A>");
+    EXPECT_EQ(doc.NodeToText(doc),
+              "<?xml version='1.0' encoding='ISO-8859-1' ?>\r\n<A>\r\n  <B x='1'/>\r\n</A>");
     EXPECT_EQ(doc.NodeToText(*doc.ChildAt(0)), "<B x='1'/>");
     doc.Parse("<?xml version='2.5' encoding='windows-1252'?><A/>");
     EXPECT_EQ(doc.NodeToText(doc), "<?xml version='2.5' encoding='windows-1252' ?>\r\n<A/>");

@@ -61,14 +61,17 @@ TEST(StoredText, FontStyles) {
 TEST(StoredText, HexIsLenientOnRead) {
     EXPECT_EQ(BytesToHex(std::string("\x00\xff\x10", 3)), "00FF10");
     EXPECT_EQ(HexToBytes("00ff10"), std::string("\x00\xff\x10", 3));
-    EXPECT_EQ(HexToBytes("ZZ41"), std::string("\x00" "A", 2));
+    EXPECT_EQ(HexToBytes("ZZ41"), std::string("\x00"
+                                              "A",
+                                              2));
     EXPECT_EQ(HexToBytes("414"), std::string("A\x04", 2));
 }
 
 TEST(StoredText, Windows1252WithQuestionMarks) {
     const QString text = QString::fromUtf8("Caf\u00e9 \u20ac5 \u2014 \u4e2d");
     const std::string stored = ToStoredText(text);
-    EXPECT_EQ(stored, std::string("Caf\xe9 \x80" "5 \x97 ?"));
+    EXPECT_EQ(stored, std::string("Caf\xe9 \x80"
+                                  "5 \x97 ?"));
     EXPECT_EQ(FromStoredText(stored), QString::fromUtf8("Caf\u00e9 \u20ac5 \u2014 ?"));
     EXPECT_EQ(FromStoredText("\x81"), QString(QChar(0x81)));
 }

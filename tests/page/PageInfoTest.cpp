@@ -9,17 +9,18 @@ using namespace quill::page;
 
 namespace {
 
-const std::string kDefaultStreamTail = "<Label BackMode='0' Color='16777215' BackPicDrawStyle='0'>\r\n"
-                                       "<Outside Figure='0' Width='2.50' Height='1.50' CR='0.20'/>\r\n"
-                                       "<Inside Figure='2' Width='1.00' Height='0.75' CR='0.00'/>\r\n"
-                                       "</Label>\r\n"
-                                       "<PageLayout>\r\n"
-                                       "<Paper Type='9' Name='A4' Orientation='0' Width='8.27' Height='11.69'/>\r\n"
-                                       "<Margin Left='0.79' Right='0.79' Top='0.79' Bottom='0.79'/>\r\n"
-                                       "<Space VStyle='2' HStyle='2' VSpace='0.00' HSpace='0.00'/>\r\n"
-                                       "<Arrange AutoCalc='-1' Rows='6' Cols='2' Order='0'/>\r\n"
-                                       "</PageLayout>\r\n"
-                                       "</PageInfo>\r\n";
+const std::string kDefaultStreamTail =
+    "<Label BackMode='0' Color='16777215' BackPicDrawStyle='0'>\r\n"
+    "<Outside Figure='0' Width='2.50' Height='1.50' CR='0.20'/>\r\n"
+    "<Inside Figure='2' Width='1.00' Height='0.75' CR='0.00'/>\r\n"
+    "</Label>\r\n"
+    "<PageLayout>\r\n"
+    "<Paper Type='9' Name='A4' Orientation='0' Width='8.27' Height='11.69'/>\r\n"
+    "<Margin Left='0.79' Right='0.79' Top='0.79' Bottom='0.79'/>\r\n"
+    "<Space VStyle='2' HStyle='2' VSpace='0.00' HSpace='0.00'/>\r\n"
+    "<Arrange AutoCalc='-1' Rows='6' Cols='2' Order='0'/>\r\n"
+    "</PageLayout>\r\n"
+    "</PageInfo>\r\n";
 
 } // namespace
 
@@ -30,8 +31,8 @@ TEST(PageInfo, DefaultsAndTheirStream) {
     EXPECT_EQ(info.LabelsPerPage(), 12);
     EXPECT_EQ(info.PaperTable.size(), 5u);
     const std::string printer = info.PrinterName;
-    EXPECT_EQ(info.WriteStream(), "<PageInfo TemplateDir='Custom' TemplateName='Custom'>\r\n<Printer Name='" + printer +
-                                      "'/>\r\n" + kDefaultStreamTail);
+    EXPECT_EQ(info.WriteStream(), "<PageInfo TemplateDir='Custom' TemplateName='Custom'>\r\n<Printer Name='" +
+                                      printer + "'/>\r\n" + kDefaultStreamTail);
     EXPECT_EQ(info.Document().Name(), "PageInfo");
     ASSERT_NE(info.Document().FindChild("PageLayout"), nullptr);
 }
@@ -41,8 +42,8 @@ TEST(PageInfo, TwoDecimalFormat) {
         double value;
         const char* text;
     };
-    const Case cases[] = {{8.268f, "8.27"}, {0.7874f, "0.79"}, {0.125, "0.13"}, {0.0, "0.00"}, {-1.005, "-1.00"},
-                          {-0.375, "-0.38"}, {1234.5, "1234.50"}, {0.004, "0.00"}};
+    const Case cases[] = {{8.268f, "8.27"},  {0.7874f, "0.79"}, {0.125, "0.13"},     {0.0, "0.00"},
+                          {-1.005, "-1.00"}, {-0.375, "-0.38"}, {1234.5, "1234.50"}, {0.004, "0.00"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatTwoDecimals(c.value), c.text);
@@ -60,9 +61,9 @@ TEST(PageInfo, CopyGoesThroughTheStreamAndRoundsToTwoDecimals) {
     EXPECT_FLOAT_EQ(copy.PaperWidth, 8.27f);
     EXPECT_FLOAT_EQ(copy.PaperHeight, 11.69f);
     EXPECT_FLOAT_EQ(copy.MarginLeft, 0.79f);
-    EXPECT_EQ(copy.Copies, 2);                  // not stored
-    EXPECT_EQ(copy.RangeFrom, 0);               // not stored
-    EXPECT_EQ(copy.PaperTable.size(), 1u);      // not stored
+    EXPECT_EQ(copy.Copies, 2);             // not stored
+    EXPECT_EQ(copy.RangeFrom, 0);          // not stored
+    EXPECT_EQ(copy.PaperTable.size(), 1u); // not stored
     EXPECT_EQ(copy.WriteStream(), source.WriteStream());
 }
 
@@ -99,8 +100,9 @@ TEST(PageInfo, AutoCalcReadsBooleansAndRefusesWords) {
         bool ok;
         bool value;
     };
-    const Case cases[] = {{"-1", true, true}, {"0", true, false}, {"True", true, true}, {"fALSE", true, false},
-                          {"5", true, true},  {"yes", false, false}, {"", false, false}};
+    const Case cases[] = {{"-1", true, true},     {"0", true, false}, {"True", true, true},
+                          {"fALSE", true, false}, {"5", true, true},  {"yes", false, false},
+                          {"", false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         TPageInfo info;
@@ -120,9 +122,10 @@ TEST(PageInfo, AutoCalcReadsBooleansAndRefusesWords) {
 
 TEST(PageInfo, BadNumberKeepsWhatWasReadBeforeIt) {
     TPageInfo info;
-    EXPECT_THROW(info.ReadStream("<PageInfo><Label BackMode='0'><Outside Figure='1' Width='3.00' Height='wide' "
-                                 "CR='0.40'/></Label></PageInfo>"),
-                 quill::markup::EConvertError);
+    EXPECT_THROW(
+        info.ReadStream("<PageInfo><Label BackMode='0'><Outside Figure='1' Width='3.00' Height='wide' "
+                        "CR='0.40'/></Label></PageInfo>"),
+        quill::markup::EConvertError);
     EXPECT_EQ(info.OutsideFigure, 1);
     EXPECT_FLOAT_EQ(info.LabelWidth, 3.0f);
     EXPECT_FLOAT_EQ(info.LabelHeight, 1.5f);
@@ -193,8 +196,7 @@ TEST(PageInfo, SwapRotateAndFindPaper) {
 }
 
 TEST(PageInfo, WithoutPrintersEverythingStaysAsItIs) {
-    if (PrinterInstalled())
-        GTEST_SKIP() << "a printer is installed on this machine";
+    if (PrinterInstalled()) GTEST_SKIP() << "a printer is installed on this machine";
     TPageInfo info;
     EXPECT_EQ(info.PrinterName, "None");
     info.LoadPaperTable("None");

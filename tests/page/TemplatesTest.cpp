@@ -50,8 +50,7 @@ TEST(Templates, ShippedSheetsFitTheirPaperAndMatchTheirNames) {
     int count = 0, a4 = 0, letter = 0;
     for (const QString& category : file.Categories()) {
         for (const QString& name : file.Templates(category)) {
-            if (category == u"Custom")
-                continue;
+            if (category == u"Custom") continue;
             SCOPED_TRACE((category + u'/' + name).toStdString());
             TPageInfo info;
             ASSERT_TRUE(file.LoadTemplate(category, name, info));
@@ -83,10 +82,10 @@ TEST(Templates, ShippedSheetsFitTheirPaperAndMatchTheirNames) {
 }
 
 TEST(Templates, LoadSetsFieldsInOrderAndLooksUpThePaperName) {
-    const QString path = scratchFile(
-        QStringLiteral("load.dat"),
-        "; hand-made\r\n[Shipping]\r\nLetter 2x2=1,4.00,5.00,0.10,0,2.00,1.00,0.30,1,8.5,11,1,0.25,0.5,0.75,1.0,"
-        "3,0.20,1,0.10,-1,9,8,5\r\nBlank=  \r\n");
+    const QString path = scratchFile(QStringLiteral("load.dat"),
+                                     "; hand-made\r\n[Shipping]\r\nLetter "
+                                     "2x2=1,4.00,5.00,0.10,0,2.00,1.00,0.30,1,8.5,11,1,0.25,0.5,0.75,1.0,"
+                                     "3,0.20,1,0.10,-1,9,8,5\r\nBlank=  \r\n");
     const TTemplateFile file(path);
     TPageInfo info;
     ASSERT_TRUE(file.LoadTemplate(QStringLiteral("SHIPPING"), QStringLiteral("letter 2X2"), info));
@@ -145,8 +144,9 @@ TEST(Templates, SaveAndDeleteInCustom) {
     info.InsideFigure = 1;
     file.SaveTemplate(QStringLiteral(" My sheet "), info, false);
     EXPECT_EQ(file.Categories(), (QStringList{QStringLiteral("Custom"), QStringLiteral("Sheets")}));
-    EXPECT_EQ(readAll(path), QByteArray("; kept comment\r\n[Custom]\r\nMy sheet=0,2.00,1.24,0.20,2,0,0,0,9,8.268,"
-                                        "11.693,0,0.79,0.79,0.79,0.79,2,0.00,2,0.00,-1,6,2,0\r\n[Sheets]\r\nA=1\r\n"));
+    EXPECT_EQ(readAll(path),
+              QByteArray("; kept comment\r\n[Custom]\r\nMy sheet=0,2.00,1.24,0.20,2,0,0,0,9,8.268,"
+                         "11.693,0,0.79,0.79,0.79,0.79,2,0.00,2,0.00,-1,6,2,0\r\n[Sheets]\r\nA=1\r\n"));
 
     // Saved from Letter landscape, it comes back as A4 portrait.
     TPageInfo back;
@@ -159,7 +159,8 @@ TEST(Templates, SaveAndDeleteInCustom) {
     info.InsideFigure = 0;
     info.InsideWidth = 0.5f;
     file.SaveTemplate(QStringLiteral("MY SHEET"), info, true); // same key: replaced in place
-    EXPECT_EQ(TTemplateFile(path).Templates(QStringLiteral("Custom")), QStringList{QStringLiteral("My sheet")});
+    EXPECT_EQ(TTemplateFile(path).Templates(QStringLiteral("Custom")),
+              QStringList{QStringLiteral("My sheet")});
     EXPECT_EQ(TTemplateFile(path).Value(QStringLiteral("Custom"), QStringLiteral("my sheet"))->substr(0, 25),
               "0,2.00,1.24,0.20,0,0.50,0");
 
@@ -169,7 +170,8 @@ TEST(Templates, SaveAndDeleteInCustom) {
     EXPECT_FALSE(file.DeleteTemplate(QStringLiteral("A"))); // only Custom
     EXPECT_TRUE(file.DeleteTemplate(QStringLiteral("my sheet")));
     EXPECT_TRUE(TTemplateFile(path).Templates(QStringLiteral("Custom")).isEmpty());
-    EXPECT_EQ(TTemplateFile(path).Value(QStringLiteral("Sheets"), QStringLiteral("A")), std::optional<std::string>("1"));
+    EXPECT_EQ(TTemplateFile(path).Value(QStringLiteral("Sheets"), QStringLiteral("A")),
+              std::optional<std::string>("1"));
 }
 
 TEST(Templates, MissingFileReadsAsEmpty) {
