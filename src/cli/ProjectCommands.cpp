@@ -49,6 +49,11 @@ std::string fixed4(double v) {
     return QString::number(v, 'f', 4).toStdString();
 }
 
+// An option's name as typed: "-o", "--dpi".
+QString dashed(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
 // One command's options on QCommandLineParser, with the tool's own wording for refusals.
 class CommandLine {
 public:
@@ -59,7 +64,7 @@ public:
         m_parser.addOption(option);
         if (!valueName.isEmpty())
             for (const QString& name : names)
-                m_valued << (name.size() == 1 ? "-" : "--") + name;
+                m_valued << dashed(name);
         return option;
     }
 
@@ -71,8 +76,8 @@ public:
         if (parsed) return true;
         const QStringList unknown = m_parser.unknownOptionNames();
         if (!unknown.isEmpty())
-            fail(kExitError, "unknown option '" + std::string(unknown.first().size() == 1 ? "-" : "--") +
-                                 utf8(unknown.first()) + "' (see " + m_command + " --help)");
+            fail(kExitError,
+                 "unknown option '" + utf8(dashed(unknown.first())) + "' (see " + m_command + " --help)");
         // The parser takes the next word as an option's value whatever it is, so only the last
         // word can lack one.
         if (!args.isEmpty() && m_valued.contains(args.last()))
@@ -94,8 +99,7 @@ private:
 // The whole number an option was given, or `fallback` when it was not.
 int wholeNumber(const CommandLine& line, const QCommandLineOption& option, int low, int high, int fallback) {
     if (!line.isSet(option)) return fallback;
-    const QString name = (option.names().first().size() == 1 ? "-" : "--") + option.names().first();
-    return parseWholeNumber(name, line.value(option), low, high);
+    return parseWholeNumber(dashed(option.names().first()), line.value(option), low, high);
 }
 
 std::string countOf(int n, const char* one, const char* many) {
