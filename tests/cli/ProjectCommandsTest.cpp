@@ -498,6 +498,20 @@ TEST(ProjectCommands, RenderPageDrawsTheSheetWithEveryLabelOfThePage) {
     ASSERT_TRUE(box.hasMatch());
     EXPECT_NEAR(box.captured(1).toDouble(), 612, 0.01);
     EXPECT_NEAR(box.captured(2).toDouble(), 792, 0.01);
+
+    // A sheet a damaged page layout makes a mile wide is not drawn.
+    {
+        project::TProjectDocument doc;
+        ASSERT_TRUE(doc.File.OpenProject(file));
+        doc.PageInfo.PaperWidth = 63360;
+        doc.File.SaveProject(folder + "/wide.qvx");
+    }
+    const ToolRun wide =
+        runBatch({"render", folder + "/wide.qvx", "-o", folder + "/wide.png", "--page", "1"});
+    EXPECT_EQ(wide.status, 2);
+    EXPECT_NE(wide.err.find("the sheet of 63360.0000 x 11.0000 in is too large to draw"), std::string::npos)
+        << wide.err;
+    EXPECT_FALSE(QFile::exists(folder + "/wide.png"));
 }
 
 TEST(ProjectCommands, InfoNamesEveryShapeClass) {
