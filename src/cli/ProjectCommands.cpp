@@ -3,15 +3,17 @@
 
 #include "cli/BarcodeCommand.h"
 #include "cli/SymbolOutput.h"
-#include "data/Merge.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
+#include "draw/ShapeKinds.h"
 #include "markup/StoredText.h"
+#include "page/LabelRenderer.h"
+#include "page/PageRenderer.h"
 #include "project/ProjectFile.h"
 
+#include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPainter>
-#include <QPen>
 #include <algorithm>
 #include <exception>
 #include <functional>
@@ -47,8 +49,62 @@ std::string fixed4(double v) {
     return QString::number(v, 'f', 4).toStdString();
 }
 
-bool isHelp(const QStringList& args) {
-    return args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"));
+// An option's name as typed: "-o", "--dpi".
+QString dashed(const QString& name) {
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+// One command's options on QCommandLineParser, with the tool's own wording for refusals.
+class CommandLine {
+public:
+    explicit CommandLine(const char* command) : m_command(command) { m_parser.addOption(m_help); }
+
+    QCommandLineOption add(const QStringList& names, const QString& valueName = {}) {
+        QCommandLineOption option(names, QString(), valueName);
+        m_parser.addOption(option);
+        if (!valueName.isEmpty())
+            for (const QString& name : names)
+                m_valued << dashed(name);
+        return option;
+    }
+
+    // False when help was asked for, anywhere on the line. A line the parser refuses ends the
+    // command with status 1.
+    bool parse(const QStringList& args) {
+        const bool parsed = m_parser.parse(QStringList{QString::fromLatin1(m_command)} + args);
+        if (m_parser.isSet(m_help)) return false;
+        if (parsed) return true;
+        const QStringList unknown = m_parser.unknownOptionNames();
+        if (!unknown.isEmpty())
+            fail(kExitError,
+                 "unknown option '" + utf8(dashed(unknown.first())) + "' (see " + m_command + " --help)");
+        // The parser takes the next word as an option's value whatever it is, so only the last
+        // word can lack one.
+        if (!args.isEmpty() && m_valued.contains(args.last()))
+            fail(kExitError, utf8(args.last()) + " needs a value");
+        fail(kExitError, utf8(m_parser.errorText()) + " (see " + m_command + " --help)");
+    }
+
+    bool isSet(const QCommandLineOption& option) const { return m_parser.isSet(option); }
+    QString value(const QCommandLineOption& option) const { return m_parser.value(option); }
+    QStringList positional() const { return m_parser.positionalArguments(); }
+
+private:
+    const char* m_command;
+    QCommandLineParser m_parser;
+    QCommandLineOption m_help{{QStringLiteral("h"), QStringLiteral("help")}};
+    QStringList m_valued;
+};
+
+// The whole number an option was given, or `fallback` when it was not.
+int wholeNumber(const CommandLine& line, const QCommandLineOption& option, int low, int high, int fallback) {
+    if (!line.isSet(option)) return fallback;
+    return parseWholeNumber(dashed(option.names().first()), line.value(option), low, high);
+}
+
+std::string countOf(int n, const char* one, const char* many) {
+    if (n == 0) return std::string("no ") + many;
+    return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
 // Opens `path` into `doc` as the window's Open does; a refusal ends the command with status 2
@@ -81,25 +137,9 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
     }
 }
 
-const char* shapeClassName(int kind) {
-    switch (kind) {
-    case draw::skLine:
-        return "TLine";
-    case draw::skRectangle:
-        return "TRectangle";
-    case draw::skSquarePolygon:
-        return "TSquarePolygon";
-    case draw::skEllipse:
-        return "TEllipse";
-    case draw::skPicture:
-        return "TxPicture";
-    case draw::skText:
-        return "TText";
-    case draw::skBarcode:
-        return "TxBarcode";
-    default:
-        return "none";
-    }
+std::string shapeClassName(int kind) {
+    const draw::TShapeKindInfo* info = draw::ShapeKindInfo(kind);
+    return info ? std::string(info->ClassName) : std::string("none");
 }
 
 // A text on one line: line breaks become blanks.
@@ -162,9 +202,8 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     kv("frame height", fixed4(canvas.FrameHeight));
     for (int i = 0; i < canvas.ShapeCount(); ++i) {
         const draw::TBaseShape* s = canvas.ShapeAt(i);
-        std::string line = std::string(shapeClassName(s->Kind)) + " " + fixed4(s->Left) + " " +
-                           fixed4(s->Top) + " " + fixed4(s->Right) + " " + fixed4(s->Bottom) + " " +
-                           std::to_string(s->Angle);
+        std::string line = shapeClassName(s->Kind) + " " + fixed4(s->Left) + " " + fixed4(s->Top) + " " +
+                           fixed4(s->Right) + " " + fixed4(s->Bottom) + " " + std::to_string(s->Angle);
         if (const auto* bound = dynamic_cast<const draw::TDataBindRectShape*>(s))
             line += " origin " + std::to_string(bound->DataOrigin) + " expression " +
                     oneLine(bound->DataExpression);
@@ -184,33 +223,54 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     kv("datasheet rows", std::to_string(std::max(0, sheet.DataRowCount())));
 }
 
-// The label at actual size: the shapes as the print job draws them (clipped to the label),
-// the outline of the label figure and its hole on top.
-SymbolDrawing labelDrawing(draw::TBaseCanvas& canvas) {
-    SymbolDrawing d;
-    const QRectF frame = canvas.FrameBounds;
-    d.width = std::max(0.0, frame.width()) + 2 * kRenderMargin;
-    d.height = std::max(0.0, frame.height()) + 2 * kRenderMargin;
-    d.paint = [&canvas, frame](QPainter& painter) {
-        // The output hands over a painter in inches; the shapes draw in device units at the
-        // device's resolution.
-        painter.save();
-        const QTransform inches = painter.worldTransform();
-        painter.setWorldTransform(QTransform::fromScale(1.0 / inches.m11(), 1.0 / inches.m22()), true);
-        canvas.DrawTo(painter, QPointF(kRenderMargin, kRenderMargin), 1);
-        painter.restore();
+// The output hands its painter over in inches; the renderers draw in device pixels at the
+// device's resolution.
+void toDevicePixels(QPainter& painter) {
+    const QTransform inches = painter.worldTransform();
+    painter.setWorldTransform(QTransform::fromScale(1.0 / inches.m11(), 1.0 / inches.m22()), true);
+}
 
+// The label at actual size: the shapes as the print job draws them (clipped to the label), the
+// outline of the label figure and its hole on top.
+SymbolDrawing labelDrawing(page::TLabelRenderer& label) {
+    SymbolDrawing d;
+    const QSizeF size = label.Size();
+    d.width = std::max(0.0, size.width()) + 2 * kRenderMargin;
+    d.height = std::max(0.0, size.height()) + 2 * kRenderMargin;
+    d.paint = [&label](QPainter& painter) {
         painter.save();
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.translate(kRenderMargin - frame.left(), kRenderMargin - frame.top());
-        QPen pen(Qt::black);
-        pen.setWidthF(kOutlineWidth);
-        painter.setPen(pen);
-        painter.setBrush(Qt::NoBrush);
-        painter.drawPath(canvas.FrameOutline);
+        toDevicePixels(painter);
+        const QPointF corner(kRenderMargin, kRenderMargin);
+        label.Draw(painter, corner, 1);
+        label.DrawOutline(painter, corner, 1, kOutlineWidth);
         painter.restore();
     };
     return d;
+}
+
+// One page of the job as the printer would print it: the whole sheet, labels in their cells.
+SymbolDrawing pageDrawing(page::TPageRenderer& pages, int page) {
+    SymbolDrawing d;
+    const QSizeF paper = pages.PaperSize();
+    d.width = std::max(0.0, paper.width());
+    d.height = std::max(0.0, paper.height());
+    d.paint = [&pages, page](QPainter& painter) {
+        painter.save();
+        toDevicePixels(painter);
+        pages.PaintPage(painter, page);
+        painter.restore();
+    };
+    return d;
+}
+
+std::string sizeText(const QSizeF& size) {
+    return fixed4(size.width()) + " x " + fixed4(size.height()) + " in";
+}
+
+void checkDrawable(const char* what, const QSizeF& size) {
+    if (!(size.width() <= kMaxLabelSide && size.height() <= kMaxLabelSide))
+        fail(kExitInvalidData, std::string("the ") + what + " of " + sizeText(size) +
+                                   " is too large to draw (at most " + fixed4(kMaxLabelSide) + " in a side)");
 }
 
 } // namespace
@@ -228,13 +288,19 @@ const char* InfoCommandHelp() {
 
 const char* RenderCommandHelp() {
     return "Usage: quillmark-batch render FILE.qvx -o OUT.png|OUT.svg|OUT.pdf [--dpi N] [--row N]\n"
+           "                              [--page N [--quantity N]]\n"
            "\n"
            "Draws the label (its outline and every shape) at actual size, with 1/16 in of room\n"
-           "around it.\n"
-           "  -o PATH     output file; the extension chooses PNG, SVG or PDF\n"
-           "  --dpi N     PNG resolution (default 300)\n"
-           "  --row N     merge datasheet row N (from 1) into the bound objects first\n"
-           "A file the program refuses ends with status 2 and the program's message.\n";
+           "around it, or with --page one page of the print job as the printer prints it.\n"
+           "  -o PATH       output file; the extension chooses PNG, SVG or PDF\n"
+           "  --dpi N       PNG resolution (default 300)\n"
+           "  --row N       merge datasheet row N (from 1) into the bound objects first\n"
+           "  --page N      draw page N (from 1) of the job: the whole sheet with the labels in\n"
+           "                their cells, one label per entry of the print list (every datasheet\n"
+           "                row, as often as a TAG-QTY column says), without outlines\n"
+           "  --quantity N  with --page: a job of N labels as designed, the datasheet unread\n"
+           "The project file is not changed. A file the program refuses ends with status 2 and\n"
+           "the program's message.\n";
 }
 
 const char* CopyCommandHelp() {
@@ -245,85 +311,96 @@ const char* CopyCommandHelp() {
 }
 
 int RunInfoCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    if (isHelp(args)) {
-        out << InfoCommandHelp();
-        return kExitOk;
-    }
     return runGuarded(err, [&] {
-        if (args.size() != 1) fail(kExitError, "info takes one project file (see info --help)");
+        CommandLine line("info");
+        if (!line.parse(args)) {
+            out << InfoCommandHelp();
+            return int(kExitOk);
+        }
+        const QStringList files = line.positional();
+        if (files.size() != 1) fail(kExitError, "info takes one project file (see info --help)");
         TProjectDocument doc;
-        openProject(doc, args[0], err);
+        openProject(doc, files[0], err);
         printInfo(doc, out);
         return int(kExitOk);
     });
 }
 
 int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    if (isHelp(args)) {
-        out << RenderCommandHelp();
-        return kExitOk;
-    }
     return runGuarded(err, [&] {
-        QString input, output;
-        int dpi = 300, row = 0;
-        for (qsizetype i = 0; i < args.size(); ++i) {
-            const QString& a = args[i];
-            auto value = [&]() -> QString {
-                if (i + 1 >= args.size()) fail(kExitError, a.toStdString() + " needs a value");
-                return args[++i];
-            };
-            if (a == QLatin1String("-o") || a == QLatin1String("--output"))
-                output = value();
-            else if (a == QLatin1String("--dpi"))
-                dpi = parseWholeNumber(a, value(), 10, 4800);
-            else if (a == QLatin1String("--row"))
-                row = parseWholeNumber(a, value(), 1, 1'000'000'000);
-            else if (a.startsWith(u'-') && a.size() > 1)
-                fail(kExitError, "unknown option '" + a.toStdString() + "' (see render --help)");
-            else if (input.isEmpty())
-                input = a;
-            else
-                fail(kExitError, "render takes one project file (see render --help)");
+        CommandLine line("render");
+        const QCommandLineOption outputOption = line.add({"o", "output"}, "PATH");
+        const QCommandLineOption dpiOption = line.add({"dpi"}, "N");
+        const QCommandLineOption rowOption = line.add({"row"}, "N");
+        const QCommandLineOption pageOption = line.add({"page"}, "N");
+        const QCommandLineOption quantityOption = line.add({"quantity"}, "N");
+        if (!line.parse(args)) {
+            out << RenderCommandHelp();
+            return int(kExitOk);
         }
-        if (input.isEmpty()) fail(kExitError, "render needs a project file (see render --help)");
+        const QStringList files = line.positional();
+        if (files.size() > 1) fail(kExitError, "render takes one project file (see render --help)");
+        if (files.isEmpty()) fail(kExitError, "render needs a project file (see render --help)");
+        const QString output = line.value(outputOption);
+        const int dpi = wholeNumber(line, dpiOption, 10, 4800, 300);
+        const int row = wholeNumber(line, rowOption, 1, 1'000'000'000, 0);
+        const int page = wholeNumber(line, pageOption, 1, 1'000'000'000, 0);
+        const int quantity = wholeNumber(line, quantityOption, 1, 999'999, 0);
         if (output.isEmpty()) fail(kExitError, "render needs -o OUT.png, OUT.svg or OUT.pdf");
         OutputFormat format;
         if (!OutputFormatOf(output, format))
             fail(kExitError, "the output must end in .png, .svg or .pdf, not '" + output.toStdString() + "'");
+        if (row > 0 && page > 0)
+            fail(kExitError,
+                 "--row and --page do not go together: a page takes its rows from the print list");
+        if (quantity > 0 && page == 0) fail(kExitError, "--quantity goes with --page (see render --help)");
 
         auto doc = std::make_unique<TProjectDocument>();
-        openProject(*doc, input, err);
-        if (row > 0) {
-            const int rows = doc->Datasheet.DataRowCount();
-            if (row > rows)
-                fail(kExitError, "--row " + std::to_string(row) + ": the datasheet has " +
-                                     std::to_string(rows) + (rows == 1 ? " row" : " rows"));
-            data::ApplyRow(doc->Canvas, doc->Datasheet, row);
+        openProject(*doc, files[0], err);
+        QString problem;
+        if (page > 0) {
+            page::TPageInfo& layout = doc->PageInfo;
+            layout.RangeMode = quantity > 0 ? page::rmQuantity : page::rmAllPages;
+            layout.LabelCount = quantity;
+            page::TPageRenderer pages(doc->Canvas, layout, doc->Datasheet);
+            const int pageCount = pages.PageCount();
+            if (page > pageCount)
+                fail(kExitError, "--page " + std::to_string(page) + ": the job has " +
+                                     countOf(pageCount, "page", "pages"));
+            checkDrawable("sheet", pages.PaperSize());
+            problem = WriteSymbol(pageDrawing(pages, page), output, format, dpi);
+        } else {
+            if (row > 0) {
+                const int rows = doc->Datasheet.DataRowCount();
+                if (row > rows)
+                    fail(kExitError, "--row " + std::to_string(row) + ": the datasheet has " +
+                                         std::to_string(rows) + (rows == 1 ? " row" : " rows"));
+            }
+            page::TLabelRenderer label(doc->Canvas);
+            checkDrawable("label", label.Size());
+            label.ShowRow(doc->Datasheet, row);
+            problem = WriteSymbol(labelDrawing(label), output, format, dpi);
         }
-        const QRectF frame = doc->Canvas.FrameBounds;
-        if (!(frame.width() <= kMaxLabelSide && frame.height() <= kMaxLabelSide))
-            fail(kExitInvalidData, "the label of " + fixed4(frame.width()) + " x " + fixed4(frame.height()) +
-                                       " in is too large to draw (at most " + fixed4(kMaxLabelSide) +
-                                       " in a side)");
-        const QString problem = WriteSymbol(labelDrawing(doc->Canvas), output, format, dpi);
         if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
         return int(kExitOk);
     });
 }
 
 int RunCopyCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    if (isHelp(args)) {
-        out << CopyCommandHelp();
-        return kExitOk;
-    }
     return runGuarded(err, [&] {
-        if (args.size() != 2) fail(kExitError, "copy takes a project file and the name to save it as");
+        CommandLine line("copy");
+        if (!line.parse(args)) {
+            out << CopyCommandHelp();
+            return int(kExitOk);
+        }
+        const QStringList files = line.positional();
+        if (files.size() != 2) fail(kExitError, "copy takes a project file and the name to save it as");
         auto doc = std::make_unique<TProjectDocument>();
-        openProject(*doc, args[0], err);
+        openProject(*doc, files[0], err);
         try {
-            doc->File.SaveProject(args[1]);
+            doc->File.SaveProject(files[1]);
         } catch (const std::exception& e) {
-            fail(kExitError, std::string("cannot save ") + args[1].toStdString() + ": " + e.what());
+            fail(kExitError, std::string("cannot save ") + files[1].toStdString() + ": " + e.what());
         }
         return int(kExitOk);
     });

@@ -1,28 +1,40 @@
 #include "draw/BarcodeShape.h"
+#include "draw/ShapeKinds.h"
 #include "markup/StoredText.h"
 
 namespace quill::draw {
 
 namespace {
 
-struct ElementKind {
-    std::string_view name;
-    int kind;
-};
-
 // Element names as stored; "SuqarePolygon" is spelled as files have always spelled it.
-constexpr ElementKind kElementKinds[] = {
-    {"Line", skLine},       {"Rectangle", skRectangle}, {"SuqarePolygon", skSquarePolygon},
-    {"Ellipse", skEllipse}, {"Picture", skPicture},     {"Text", skText},
-    {"Barcode", skBarcode},
+// clang-format off
+constexpr TShapeKindInfo kShapeKinds[] = {
+    {skLine,          "Line",          "TLine"},
+    {skRectangle,     "Rectangle",     "TRectangle"},
+    {skSquarePolygon, "SuqarePolygon", "TSquarePolygon"},
+    {skEllipse,       "Ellipse",       "TEllipse"},
+    {skPicture,       "Picture",       "TxPicture"},
+    {skText,          "Text",          "TText"},
+    {skBarcode,       "Barcode",       "TxBarcode"},
 };
+// clang-format on
 
 } // namespace
 
+std::span<const TShapeKindInfo> ShapeKinds() {
+    return kShapeKinds;
+}
+
+const TShapeKindInfo* ShapeKindInfo(int kind) {
+    for (const auto& e : kShapeKinds)
+        if (e.Kind == kind) return &e;
+    return nullptr;
+}
+
 int KindFromElementName(std::string_view name) {
     name = markup::TrimBlanks(name);
-    for (const auto& e : kElementKinds)
-        if (e.name == name) return e.kind;
+    for (const auto& e : kShapeKinds)
+        if (e.ElementName == name) return e.Kind;
     return skNone;
 }
 

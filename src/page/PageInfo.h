@@ -133,6 +133,12 @@ public:
     float MaxHSpace() const;
     float MaxVSpace() const;
 
+    // The print range (RangeMode, RangeFrom, RangeTo, LabelCount) over a print list of datasheet
+    // row numbers: where in the list the job starts and how many labels it prints. A range that
+    // selects nothing gives 0 labels (and -1 as the start of a row range without entries).
+    int FirstLabelIndex(const std::vector<int>& printList) const;
+    int RangeLabelCount(const std::vector<int>& printList) const;
+
     // Printer operations. With no printer installed they leave everything as it is.
     void LoadPaperTable(const std::string& printerName);
     void ReadPrinterPaper();

@@ -310,6 +310,15 @@ TEST(ProjectCommands, WrongCommandLinesEndWithStatusOne) {
         {"render", file, "-o", folder + "/out.png", "--row", "3"},
         {"render", file, "-o", folder + "/out.png", "--row", "none"},
         {"render", file, "-o", folder + "/out.png", "--shade"},
+        {"render", file, "-o", folder + "/out.png", "--dpi"},
+        {"render", file, "-o"},
+        {"render", file, "-o", folder + "/out.png", "--page", "0"},
+        {"render", file, "-o", folder + "/out.png", "--page", "2"},
+        {"render", file, "-o", folder + "/out.png", "--page", "1", "--row", "1"},
+        {"render", file, "-o", folder + "/out.png", "--quantity", "2"},
+        {"render", file, "-o", folder + "/out.png", "--page", "1", "--quantity", "1000000"},
+        {"info", file, "--row", "1"},
+        {"copy", file, folder + "/out.qvx", "--force"},
         {"copy", file},
         {"copy", file, folder + "/no-such-folder/out.qvx"},
     };
@@ -320,6 +329,27 @@ TEST(ProjectCommands, WrongCommandLinesEndWithStatusOne) {
         EXPECT_EQ(r.err.rfind("quillmark-batch: ", 0), 0u) << r.err;
     }
     EXPECT_FALSE(QFile::exists(folder + "/out.png"));
+    EXPECT_FALSE(QFile::exists(folder + "/out.qvx"));
+    // The messages name what was wrong.
+    struct Message {
+        QStringList args;
+        std::string err;
+    } messages[] = {
+        {{"render", file, "-o", folder + "/out.png", "--shade"},
+         "quillmark-batch: unknown option '--shade' (see render --help)\n"},
+        {{"render", file, "-o", folder + "/out.png", "--dpi"}, "quillmark-batch: --dpi needs a value\n"},
+        {{"render", file, "-o", folder + "/out.png", "--page", "2"},
+         "quillmark-batch: --page 2: the job has 1 page\n"},
+        {{"render", file, file, "-o", folder + "/out.png"},
+         "quillmark-batch: render takes one project file (see render --help)\n"},
+        {{"info", "-x", file}, "quillmark-batch: unknown option '-x' (see info --help)\n"},
+    };
+    for (const Message& m : messages) {
+        SCOPED_TRACE(m.args.join(' ').toStdString());
+        const ToolRun r = runBatch(m.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, m.err);
+    }
     for (const char* command : {"info", "render", "copy"}) {
         const ToolRun help = runBatch({command, "--help"});
         EXPECT_EQ(help.status, 0);
@@ -418,4 +448,94 @@ TEST(ProjectCommands, InfoOfAQueryProjectShowsTheQueryWithoutASecret) {
     EXPECT_EQ(m.at("connection string"), "Driver=PG;Server=db;Uid=ann");
     EXPECT_EQ(m.at("sql"), "SELECT a FROM t");
     EXPECT_EQ(r.out.find("hush"), std::string::npos);
+}
+
+TEST(ProjectCommands, RenderPageDrawsTheSheetWithEveryLabelOfThePage) {
+    const QString folder = outputFolder();
+    const QString file = folder + "/sample.qvx";
+    writeSampleProject(file);
+    constexpr int dpi = 300;
+    const auto cellImage = [&](const QImage& sheet, double x, double y) {
+        return sheet.copy(QRect(qRound(x * dpi), qRound(y * dpi), 3 * dpi, 2 * dpi));
+    };
+
+    // Two datasheet rows: one page, labels in the first two cells (see the info test).
+    const ToolRun r =
+        runBatch({"render", file, "-o", folder + "/page.png", "--page", "1", "--dpi", QString::number(dpi)});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const QImage page(folder + "/page.png");
+    ASSERT_EQ(page.size(), QSize(8.5 * dpi, 11 * dpi));
+    const struct {
+        double x, y;
+        const char* code;
+    } cells[] = {{0.5, 0.75, "ROW-ONE"}, {3.75, 0.75, "ROW-TWO-22"}, {0.5, 2.85, nullptr}};
+    for (const auto& c : cells) {
+        SCOPED_TRACE(c.x * 10 + c.y);
+        const QImage label = cellImage(page, c.x, c.y);
+        // The square 0.1..0.6 in from the label's corner.
+        EXPECT_EQ(isBlack(label.pixel(qRound(0.35 * dpi), qRound(0.35 * dpi))), c.code != nullptr);
+        EXPECT_EQ(decodeCode128(label), c.code ? c.code : "<not decoded>");
+    }
+    // No outline on the label's left edge: the printer does not print it.
+    EXPECT_TRUE(isWhite(page.pixel(qRound(0.5 * dpi), qRound(1.75 * dpi))));
+
+    // Three labels as designed, the datasheet unread.
+    const ToolRun designed = runBatch({"render", file, "-o", folder + "/designed.png", "--page", "1",
+                                       "--quantity", "3", "--dpi", QString::number(dpi)});
+    ASSERT_EQ(designed.status, 0) << designed.err;
+    const QImage three(folder + "/designed.png");
+    for (const auto& c : cells)
+        EXPECT_EQ(decodeCode128(cellImage(three, c.x, c.y)), "STORED-1");
+
+    // The sheet in a PDF: one Letter page.
+    const ToolRun pdf = runBatch({"render", file, "-o", folder + "/page.pdf", "--page", "1"});
+    ASSERT_EQ(pdf.status, 0) << pdf.err;
+    QFile f(folder + "/page.pdf");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QRegularExpressionMatch box =
+        QRegularExpression(QStringLiteral("/MediaBox \\[0 0 ([0-9.]+) ([0-9.]+)\\]"))
+            .match(QString::fromLatin1(f.readAll()));
+    ASSERT_TRUE(box.hasMatch());
+    EXPECT_NEAR(box.captured(1).toDouble(), 612, 0.01);
+    EXPECT_NEAR(box.captured(2).toDouble(), 792, 0.01);
+
+    // A sheet a damaged page layout makes a mile wide is not drawn.
+    {
+        project::TProjectDocument doc;
+        ASSERT_TRUE(doc.File.OpenProject(file));
+        doc.PageInfo.PaperWidth = 63360;
+        doc.File.SaveProject(folder + "/wide.qvx");
+    }
+    const ToolRun wide =
+        runBatch({"render", folder + "/wide.qvx", "-o", folder + "/wide.png", "--page", "1"});
+    EXPECT_EQ(wide.status, 2);
+    EXPECT_NE(wide.err.find("the sheet of 63360.0000 x 11.0000 in is too large to draw"), std::string::npos)
+        << wide.err;
+    EXPECT_FALSE(QFile::exists(folder + "/wide.png"));
+}
+
+TEST(ProjectCommands, InfoNamesEveryShapeClass) {
+    const QString file = outputFolder() + "/kinds.qvx";
+    const struct {
+        const char* element;
+        const char* className;
+    } kinds[] = {
+        {"Line", "TLine"},        {"Rectangle", "TRectangle"}, {"SuqarePolygon", "TSquarePolygon"},
+        {"Ellipse", "TEllipse"},  {"Picture", "TxPicture"},    {"Text", "TText"},
+        {"Barcode", "TxBarcode"},
+    };
+    {
+        project::TProjectDocument doc;
+        for (const auto& k : kinds)
+            addShape(doc.Canvas, k.element, -0.5, -0.5, 0.5, 0.5);
+        doc.File.SaveProject(file);
+    }
+    const ToolRun r = runBatch({"info", file});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto m = infoLines(r.out);
+    for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        const std::string key = "shape " + std::to_string(i + 1);
+        ASSERT_TRUE(m.count(key)) << r.out;
+        EXPECT_EQ(m.at(key).substr(0, m.at(key).find(' ')), kinds[i].className);
+    }
 }

@@ -1,0 +1,78 @@
+#include "page/LabelRenderer.h"
+
+#include "data/Merge.h"
+#include "draw/BaseCanvas.h"
+#include "draw/DrawSurface.h"
+#include "page/PageInfo.h"
+
+#include <QPainter>
+
+namespace quill::page {
+
+TLabelRenderer::TLabelRenderer(draw::TBaseCanvas& design)
+    : m_designText(design.CanvasStreamText()), m_frameRegion(design.FrameRegion),
+      m_frameOutline(design.FrameOutline), m_frameBounds(design.FrameBounds) {
+    loadCopy();
+}
+
+TLabelRenderer::~TLabelRenderer() = default;
+
+void TLabelRenderer::loadCopy() {
+    auto label = std::make_unique<draw::TBaseCanvas>();
+    if (!label->LoadCanvasText(m_designText))
+        throw EPageError("The label cannot be drawn: one of its objects could not be copied.");
+    label->FrameRegion = m_frameRegion;
+    label->FrameOutline = m_frameOutline;
+    label->FrameBounds = m_frameBounds;
+    label->FrameWidth = static_cast<float>(m_frameBounds.width());
+    label->FrameHeight = static_cast<float>(m_frameBounds.height());
+    m_label = std::move(label);
+    m_row = 0;
+}
+
+QSizeF TLabelRenderer::Size() const {
+    return {m_label->FrameWidth, m_label->FrameHeight};
+}
+
+void TLabelRenderer::ShowRow(const data::TDatasheet& sheet, int row) {
+    if (row <= 0) {
+        // Back to the values the design holds: the merge left the last row's in the copy.
+        if (m_row != 0) loadCopy();
+        return;
+    }
+    if (row == m_row) return;
+    // Printing state: a barcode takes the value without refitting its rectangle to the symbol.
+    m_label->Printing = true;
+    try {
+        data::ApplyRow(*m_label, sheet, row);
+    } catch (...) {
+        // Half a row is no row: start again from the design.
+        loadCopy();
+        throw;
+    }
+    m_label->Printing = false;
+    m_row = row;
+    ++m_mergeCount;
+}
+
+void TLabelRenderer::Draw(QPainter& painter, const QPointF& corner, float scale) {
+    m_label->DrawTo(painter, corner, scale);
+}
+
+void TLabelRenderer::DrawOutline(QPainter& painter, const QPointF& corner, float scale, double penInches) {
+    if (!(scale > 0)) scale = 1;
+    painter.save();
+    {
+        draw::TDrawSurface surface(painter);
+        surface.SetSmoothing(true);
+        surface.SetWorldTransform(QTransform::fromTranslate(-m_frameBounds.left(), -m_frameBounds.top()) *
+                                  QTransform::fromScale(scale, scale) *
+                                  QTransform::fromTranslate(corner.x(), corner.y()));
+        // Pen widths are world units, which the scale stretches.
+        surface.DrawPath(draw::TDrawSurface::MakePen(Qt::black, penInches / scale, draw::dsSolid),
+                         m_frameOutline);
+    }
+    painter.restore();
+}
+
+} // namespace quill::page

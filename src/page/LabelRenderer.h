@@ -1,0 +1,74 @@
+#pragma once
+// One label as printing, the preview and the exports draw it, on any QPainter (screen image,
+// printer, PDF, SVG).
+//
+// The renderer works on its own copy of the label, taken through the canvas stream when it is
+// made: merging datasheet rows re-encodes barcodes, replaces texts and loads pictures, and none
+// of that may reach the canvas the user is editing (its shapes would move and the project would
+// count as modified). The copy lives as long as the renderer, so a job makes one and reuses it.
+
+#include <QPainterPath>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <memory>
+#include <string>
+
+class QPainter;
+
+namespace quill::data {
+class TDatasheet;
+}
+namespace quill::draw {
+class TBaseCanvas;
+}
+
+namespace quill::page {
+
+class TLabelRenderer {
+public:
+    // Copies the label as it stands; `design` is not touched again. Throws EPageError when the
+    // copy cannot be read back.
+    explicit TLabelRenderer(draw::TBaseCanvas& design);
+    ~TLabelRenderer();
+    TLabelRenderer(const TLabelRenderer&) = delete;
+    TLabelRenderer& operator=(const TLabelRenderer&) = delete;
+
+    // The job's copy of the label.
+    const draw::TBaseCanvas& Label() const { return *m_label; }
+    // Width and height of the label's outer figure, inches.
+    QSizeF Size() const;
+
+    // The datasheet row the copy shows; 0 while it shows the label as designed.
+    int Row() const { return m_row; }
+    // Makes the copy show datasheet row `row`: merged in printing state (a barcode keeps its
+    // place and module width), and only when the copy does not show that row already, so a run
+    // of equal rows is merged once. Row 0 (or less) returns to the label as designed. Errors of a
+    // barcode component that refuses the value propagate; the copy then shows the label as designed.
+    void ShowRow(const data::TDatasheet& sheet, int row);
+    // How many merges ran since the renderer was made.
+    int MergeCount() const { return m_mergeCount; }
+
+    // Draws every shape, clipped to the label outline and without handles, on a painter that
+    // works in device pixels (its own transform still applies): the label's top-left corner lands
+    // at `corner`, inches on the device, and lengths are multiplied by `scale` (1 for paper; a
+    // value <= 0 counts as 1). The outline itself is not drawn.
+    void Draw(QPainter& painter, const QPointF& corner, float scale = 1);
+    // The label outline and its hole, stroked `penInches` wide (on the device, whatever the
+    // scale), placed as Draw places the label.
+    void DrawOutline(QPainter& painter, const QPointF& corner, float scale, double penInches);
+
+private:
+    void loadCopy();
+
+    std::string m_designText; // canvas stream of the label as designed
+    // The frame as the design has it, which a canvas cleared for New keeps without frame text.
+    QPainterPath m_frameRegion;
+    QPainterPath m_frameOutline;
+    QRectF m_frameBounds;
+    std::unique_ptr<draw::TBaseCanvas> m_label;
+    int m_row = 0;
+    int m_mergeCount = 0;
+};
+
+} // namespace quill::page

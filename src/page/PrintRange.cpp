@@ -1,0 +1,103 @@
+// The print range over the print list and the labels of each page of a job.
+
+#include "page/PrintRange.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace quill::page {
+
+namespace {
+
+int saturated(long long v) {
+    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
+}
+
+int firstEntryOfRow(const std::vector<int>& printList, int row) {
+    const auto it = std::find(printList.begin(), printList.end(), row);
+    return it == printList.end() ? -1 : static_cast<int>(it - printList.begin());
+}
+
+} // namespace
+
+long long PageSlots(const TPageInfo& info) {
+    if (info.Rows < 1 || info.Cols < 1) return 0;
+    return static_cast<long long>(info.Rows) * info.Cols;
+}
+
+int TPageInfo::FirstLabelIndex(const std::vector<int>& printList) const {
+    switch (RangeMode) {
+    case rmPages:
+        return saturated((static_cast<long long>(RangeFrom) - 1) * PageSlots(*this));
+    case rmRows:
+        return firstEntryOfRow(printList, RangeFrom);
+    default:
+        return 0;
+    }
+}
+
+int TPageInfo::RangeLabelCount(const std::vector<int>& printList) const {
+    const long long n = static_cast<long long>(printList.size());
+    switch (RangeMode) {
+    case rmQuantity:
+        return std::max(0, LabelCount);
+    case rmAllPages:
+        return saturated(n);
+    case rmPages: {
+        const long long P = PageSlots(*this);
+        if (P == 0) return 0;
+        const long long pages = (n + P - 1) / P;
+        if (pages < RangeTo || RangeFrom < 1 || RangeTo < RangeFrom) return 0;
+        // A range that ends on a partly filled last page counts only the labels on it.
+        if (RangeTo >= pages && n % P != 0) return saturated(n % P + (RangeTo - RangeFrom) * P);
+        return saturated(P * (static_cast<long long>(RangeTo) - RangeFrom + 1));
+    }
+    case rmRows: {
+        const int first = firstEntryOfRow(printList, RangeFrom);
+        if (first < 0) return 0;
+        int count = 0;
+        for (auto it = printList.begin() + first; it != printList.end() && *it <= RangeTo; ++it)
+            ++count;
+        return count;
+    }
+    default:
+        // Not a choice of the print dialog: nothing is selected.
+        return 0;
+    }
+}
+
+int JobPageCount(const TPageInfo& info, const std::vector<int>& printList) {
+    const long long P = PageSlots(info);
+    if (P == 0) return 0;
+    const long long count = info.RangeLabelCount(printList);
+    return saturated((count + P - 1) / P);
+}
+
+std::vector<TPageLabel> PageLabels(const TPageInfo& info, const std::vector<int>& printList, int page) {
+    std::vector<TPageLabel> labels;
+    const long long P = PageSlots(info);
+    if (P == 0 || page < 1) return labels;
+    const long long count = info.RangeLabelCount(printList);
+    const long long start = (static_cast<long long>(page) - 1) * P;
+    if (start >= count) return labels;
+    const long long end = std::min(count, start + P);
+    const bool asDesigned = info.RangeMode == rmQuantity;
+    const long long first = info.FirstLabelIndex(printList);
+    labels.reserve(static_cast<std::size_t>(end - start));
+    for (long long i = start; i < end; ++i) {
+        int row = 0;
+        if (!asDesigned) {
+            const long long entry = first + i;
+            if (entry < 0 || entry >= static_cast<long long>(printList.size())) continue;
+            row = printList[static_cast<std::size_t>(entry)];
+            if (row <= 0) continue;
+        }
+        const int index = static_cast<int>(i);
+        const std::optional<TLabelCell> cell = info.LabelCell(index);
+        if (!cell) continue;
+        labels.push_back({index, row, *cell});
+    }
+    return labels;
+}
+
+} // namespace quill::page
