@@ -131,6 +131,7 @@ void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         }
     }
 
+    selectionMayHaveChanged();
     hoverTest(p);
     m_dragMode = dmRubberBand;
     if (m_action == haBody)
@@ -212,6 +213,7 @@ void TBaseCanvas::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         m_currentPoint = p;
         m_dragMode = dmIdle;
         finishRubberBand(p);
+        selectionMayHaveChanged();
         if (SelectedCount() > 0 && CurrentShape()) DoAfterSelectShapes(CurrentShape(), button, shift, x, y);
         Repaint();
         break;

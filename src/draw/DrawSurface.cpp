@@ -220,9 +220,8 @@ void TDrawSurface::EndContainer() {
 }
 
 void TDrawSurface::SetSmoothing(bool highQuality) {
-    m_painter.setRenderHint(QPainter::Antialiasing, highQuality);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, highQuality);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, highQuality);
+    m_painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, highQuality);
 }
 
 void TDrawSurface::SetClip(const QPainterPath& area) {
@@ -258,18 +257,28 @@ QPen TDrawSurface::MakePen(const QColor& color, double width, int dashStyle) {
     return pen;
 }
 
-QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColor& background) const {
+QImage TDrawSurface::HatchTile(int style, const QColor& foreground, const QColor& background) {
     const std::uint8_t* pattern = HatchPattern(style);
-    if (!pattern) return QBrush(foreground);
+    if (!pattern) return {};
     QImage tile(8, 8, QImage::Format_ARGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             tile.setPixelColor(x, y, (pattern[y] & (0x80 >> x)) ? foreground : background);
+    return tile;
+}
+
+QBrush TDrawSurface::HatchBrush(const QImage& tile) const {
     QBrush brush(tile);
     // Texels stay 1/96 in and upright on every device, whatever the world transform.
     const QTransform full = m_painter.transform();
     brush.setTransform(QTransform::fromScale(m_dpiX / 96.0, m_dpiY / 96.0) * full.inverted());
     return brush;
+}
+
+QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColor& background) const {
+    const QImage tile = HatchTile(style, foreground, background);
+    if (tile.isNull()) return QBrush(foreground);
+    return HatchBrush(tile);
 }
 
 void TDrawSurface::FillPath(const QBrush& brush, const QPainterPath& path) {
