@@ -148,11 +148,10 @@ void TBaseCanvas::DeselectAll() {
     }
     CurrentIndex = -1;
     Repaint();
-    selectionMayHaveChanged();
 }
 
 void TBaseCanvas::selectionMayHaveChanged() {
-    if (m_loading) return;
+    if (m_loading || m_selectionHeld > 0) return;
     std::vector<std::pair<const TBaseShape*, bool>> now;
     for (const auto& s : m_shapes)
         if (s->Selected || s->Focused) now.emplace_back(s.get(), s->Focused);
@@ -222,13 +221,13 @@ int TBaseCanvas::IndexOf(const TBaseShape* shape) const {
 
 bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
     if (kind == skNone) return false;
+    const TSelectionNotice notice(*this);
     std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
     if (!shape) return false;
     AppendShape(std::move(shape));
     CurrentIndex = ShapeCount() - 1;
     Repaint();
     SetModified(true);
-    selectionMayHaveChanged();
     return true;
 }
 
@@ -239,6 +238,7 @@ bool TBaseCanvas::HasBoundShapes() const {
 }
 
 void TBaseCanvas::Clear() {
+    const TSelectionNotice notice(*this);
     // Last first, as the shapes were stacked; a shape some recorded operation holds lives on there.
     while (!m_shapes.empty())
         m_shapes.pop_back();
@@ -256,7 +256,6 @@ void TBaseCanvas::Clear() {
     setCursor(ccDefault);
     UpdateRulers();
     Repaint();
-    selectionMayHaveChanged();
 }
 
 // ---- painting --------------------------------------------------------------------------------

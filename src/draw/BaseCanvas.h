@@ -280,6 +280,19 @@ protected:
     std::vector<std::shared_ptr<TBaseShape>> m_shapes;
     // Emits SelectionChanged when the selection differs from the one last announced.
     void selectionMayHaveChanged();
+    // Holds the announcement back while a compound step runs (a click, adding a shape), so one
+    // step is announced once; the last guard to end announces.
+    struct TSelectionNotice {
+        explicit TSelectionNotice(TBaseCanvas& canvas) : m_canvas(canvas) { ++canvas.m_selectionHeld; }
+        ~TSelectionNotice() {
+            if (--m_canvas.m_selectionHeld == 0) m_canvas.selectionMayHaveChanged();
+        }
+        TSelectionNotice(const TSelectionNotice&) = delete;
+        TSelectionNotice& operator=(const TSelectionNotice&) = delete;
+
+    private:
+        TBaseCanvas& m_canvas;
+    };
 
 private:
     void setCursor(TCanvasCursor cursor);
@@ -296,6 +309,7 @@ private:
     // The selection as last announced: each selected shape with its focus, then the current one.
     std::vector<std::pair<const TBaseShape*, bool>> m_announcedSelection;
     const TBaseShape* m_announcedCurrent = nullptr;
+    int m_selectionHeld = 0;
     bool m_loading = false;
     TDesignUnit m_designUnit = duCM;
     bool m_showRuler = true;

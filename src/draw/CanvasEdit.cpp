@@ -95,6 +95,7 @@ void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         return;
     }
 
+    TSelectionNotice notice(*this);
     int hit = -1;
     for (int i = ShapeCount() - 1; i >= 0; --i)
         if (m_shapes[static_cast<std::size_t>(i)]->HitTest(p)) {
@@ -131,7 +132,6 @@ void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         }
     }
 
-    selectionMayHaveChanged();
     hoverTest(p);
     m_dragMode = dmRubberBand;
     if (m_action == haBody)

@@ -85,6 +85,7 @@ bool TBaseCanvas::PasteText(const std::string& text) {
         rest += lines[i];
         rest += "\r\n";
     }
+    const TSelectionNotice notice(*this);
     DeselectAll();
     markup::TXMLParser doc;
     doc.Parse(rest);
