@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <cmath>
 
 namespace quill::draw {
@@ -282,7 +283,34 @@ QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColo
 }
 
 void TDrawSurface::FillPath(const QBrush& brush, const QPainterPath& path) {
+    if (brush.style() == Qt::TexturePattern && !m_painter.hasClipping() && m_painter.paintEngine() &&
+        m_painter.paintEngine()->type() == QPaintEngine::Raster) {
+        fillInBands(brush, path);
+        return;
+    }
     m_painter.fillPath(path, brush);
+}
+
+// Qt's raster engine hands a patterned fill of more than about a hundred spans at a time to its
+// thread pool. For shapes of a label's size the hand-over costs more than the fill itself, and on
+// a busy machine the painting thread waits for the pool on every hatched shape. Bands a few pixel
+// rows high stay below that count; a clip along whole pixel rows leaves each pixel's coverage as
+// it was, so the picture does not change.
+void TDrawSurface::fillInBands(const QBrush& brush, const QPainterPath& path) {
+    constexpr int kBandRows = 12;
+    const QTransform t = m_painter.transform();
+    const QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.height() <= kBandRows) {
+        m_painter.fillPath(path, brush);
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); y += kBandRows) {
+        m_painter.resetTransform();
+        m_painter.setClipRect(QRect(area.left(), y, area.width(), kBandRows));
+        m_painter.setTransform(t);
+        m_painter.fillPath(path, brush);
+    }
+    m_painter.setClipping(false);
 }
 
 void TDrawSurface::DrawPath(const QPen& pen, const QPainterPath& path) {

@@ -139,6 +139,7 @@ public:
 
 private:
     void apply();
+    void fillInBands(const QBrush& brush, const QPainterPath& path);
     // Scale that turns a font's point size on paper into world units of this surface.
     static constexpr double kTextScale = 1.0 / 72.0;
 
