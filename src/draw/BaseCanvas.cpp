@@ -221,13 +221,24 @@ int TBaseCanvas::IndexOf(const TBaseShape* shape) const {
 
 bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
     if (kind == skNone) return false;
-    const TSelectionNotice notice(*this);
-    std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
-    if (!shape) return false;
-    AppendShape(std::move(shape));
-    CurrentIndex = ShapeCount() - 1;
-    Repaint();
-    SetModified(true);
+    TBaseShape* added = nullptr;
+    {
+        TSelectionNotice notice(*this);
+        std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
+        if (!shape) return false;
+        added = AppendShape(std::move(shape));
+        CurrentIndex = ShapeCount() - 1;
+        Repaint();
+        SetModified(true);
+        // Building the shape deselected every other one, so it alone is selected now; knowing that
+        // spares the notice a look at the whole list (adding many shapes would go quadratic).
+        if (m_selectionHeld == 1 && !m_loading && added->Selected) {
+            m_announcedSelection.assign(1, {added, added->Focused});
+            m_announcedCurrent = added;
+            notice.Announced();
+            emit SelectionChanged();
+        }
+    }
     return true;
 }
 

@@ -285,13 +285,16 @@ protected:
     struct TSelectionNotice {
         explicit TSelectionNotice(TBaseCanvas& canvas) : m_canvas(canvas) { ++canvas.m_selectionHeld; }
         ~TSelectionNotice() {
-            if (--m_canvas.m_selectionHeld == 0) m_canvas.selectionMayHaveChanged();
+            if (--m_canvas.m_selectionHeld == 0 && !m_announced) m_canvas.selectionMayHaveChanged();
         }
         TSelectionNotice(const TSelectionNotice&) = delete;
         TSelectionNotice& operator=(const TSelectionNotice&) = delete;
+        // The step announced the selection itself.
+        void Announced() { m_announced = true; }
 
     private:
         TBaseCanvas& m_canvas;
+        bool m_announced = false;
     };
 
 private:

@@ -90,7 +90,7 @@ void TBaseShape::SetAngle(int degrees) {
 void TBaseShape::PaintShape(TDrawSurface&, const TPaintContext&, const TShapeStyle&) const {}
 
 void TBaseShape::RebuildPaintCache() {
-    BuildOutline(Bounds, 0, m_paintOutline);
+    BuildOutline(Bounds, 0, Outline);
     m_hatchTile = BrushMode >= 2 && BrushMode <= 54
                       ? TDrawSurface::HatchTile(BrushMode - 2, ArgbColor(BrushAlpha, BrushColor), Qt::white)
                       : QImage();
@@ -252,8 +252,9 @@ void TBaseShape::SetPenMode(std::uint8_t mode) {
 // ---- visual extent ---------------------------------------------------------------------------
 
 QRectF TBaseShape::VisualExtent() {
-    BuildOutline(Bounds, Angle, Outline);
-    return Outline.controlPointRect();
+    QPainterPath turned;
+    BuildOutline(Bounds, Angle, turned);
+    return turned.controlPointRect();
 }
 
 // A line's extent is its end points, shown to 0.001 in; other shapes report their outline exactly.

@@ -80,8 +80,8 @@ public:
     std::uint8_t BrushMode = 0;
     std::uint8_t PenMode = 0;
     int ListIndex = -1;
-    QPainterPath Outline;
-    QRectF VisualBounds; // left, top, right, bottom kept as a rectangle
+    QPainterPath Outline; // for (Bounds, 0), rebuilt with every change; what the shape paints
+    QRectF VisualBounds;  // left, top, right, bottom kept as a rectangle
     std::unique_ptr<markup::TXMLParser> Markup;
 
     // Virtual operations, in slot order.
@@ -168,8 +168,8 @@ protected:
     virtual bool PaintsRotated() const { return true; }
     // Rebuilds what painting reads, from the fields; runs after every change, never while painting.
     virtual void RebuildPaintCache();
-    // The outline for (Bounds, 0) as the last change left it, and the hatch tile of the brush fields.
-    QPainterPath m_paintOutline;
+    // The hatch tile of the brush fields as the last change left them (Outline is the outline for
+    // (Bounds, 0) likewise).
     QImage m_hatchTile;
 
     // Extent of the rotated outline in label inches, for the visual position and size.

@@ -179,8 +179,8 @@ void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path)
 }
 
 void TRectangle::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
-    if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_paintOutline);
-    s.DrawPath(style.Pen, m_paintOutline);
+    if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, Outline);
+    s.DrawPath(style.Pen, Outline);
 }
 
 void TRectangle::DrawHandles(QPainter& device, const TPaintContext& context) const {
@@ -324,15 +324,15 @@ void TEllipse::WriteMarkup() {
 }
 
 QRectF TEllipse::VisualExtent() {
-    BuildOutline(Bounds, Angle, Outline);
-    return Outline.boundingRect();
+    QPainterPath turned;
+    BuildOutline(Bounds, Angle, turned);
+    return turned.boundingRect();
 }
 
 // ---- TSquarePolygon --------------------------------------------------------------------------
 
 void TSquarePolygon::AfterConstruction() {
     Kind = skSquarePolygon;
-    BuildOutline(Bounds, Angle, Outline);
 }
 
 void TSquarePolygon::BuildOutline(const QRectF& rect, int angle, QPainterPath& path) {
