@@ -378,19 +378,27 @@ void TxBarcode::SetAddOnItem(const TCustomData& item) {
 
 void TxBarcode::SetMaxiPostalItem(const TCustomData& item) {
     MaxiPostalItem = item;
-    applyCarrierItems();
-    Changed();
+    storeCarrierItems();
 }
 
 void TxBarcode::SetMaxiServiceItem(const TCustomData& item) {
     MaxiServiceItem = item;
-    applyCarrierItems();
-    Changed();
+    storeCarrierItems();
 }
 
 void TxBarcode::SetMaxiCountryItem(const TCustomData& item) {
     MaxiCountryItem = item;
-    applyCarrierItems();
+    storeCarrierItems();
+}
+
+void TxBarcode::storeCarrierItems() {
+    // The item is stored whether or not the symbol takes it, so the edit is announced either way.
+    try {
+        applyCarrierItems();
+    } catch (...) {
+        Changed();
+        throw;
+    }
     Changed();
 }
 

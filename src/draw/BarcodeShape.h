@@ -80,6 +80,7 @@ protected:
 private:
     // Modes 2 and 3 carry the carrier items in the symbol's structured message.
     void applyCarrierItems();
+    void storeCarrierItems();
     double textHeight() const;
 
     std::unique_ptr<barcode::TStBarCode> m_linear;

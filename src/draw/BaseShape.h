@@ -159,7 +159,6 @@ protected:
     // built from markup, or the canvas is printing (rows merged into a label), only the kept
     // painting data is rebuilt.
     void Changed(bool saved = true);
-    bool Initializing() const { return m_initializing; }
 
     // The kind's own drawing, in label inches on a surface already turned and zoomed (see Draw).
     virtual void PaintShape(TDrawSurface& surface, const TPaintContext& context,
