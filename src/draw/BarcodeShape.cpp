@@ -74,51 +74,50 @@ void TxBarcode::AfterConstruction() {
     SetFigureRect(QPointF(Left, Top), QPointF(Right, Bottom));
 }
 
-void TxBarcode::repaint() {
-    if (Canvas) Canvas->Repaint();
-}
-
 void TxBarcode::SetAngle(int degrees) {
     // Quarter turns only; 80, not 90, is the divisor, so 80..159 already gives 90.
     const int snapped = (degrees / 80) * 90;
-    if (snapped != Angle) Angle = snapped;
-    repaint();
-}
-
-void TxBarcode::ReleaseResources() {
-    m_linear.reset();
-    m_pdf417.reset();
-    m_maxiCode.reset();
-    TDataBindRectShape::ReleaseResources();
-}
-
-void TxBarcode::Paint(QPainter& device) {
-    {
-        TDrawSurface s(device);
-        BeginShapePaint(s);
-        // The bars keep the colour the user chose; they are not reset to black after a paint.
-        const QColor brushColor = ArgbColor(BrushAlpha, BrushColor);
-        const QPen pen = TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor),
-                                               LineWidth * (Canvas ? Canvas->ViewScale : 1.0f), PenMode);
-        const float x = static_cast<float>(Bounds.x()), y = static_cast<float>(Bounds.y());
-        const float w = static_cast<float>(Bounds.width()), h = static_cast<float>(Bounds.height());
-        if (IsLinear() && m_linear) {
-            m_linear->SetDrawingSurface(&device, brushColor.rgba());
-            m_linear->PaintToRect(x, y, w, h);
-            m_linear->SetDrawingSurface(nullptr, brushColor.rgba());
-        } else if (BarType == bcPDF417 || BarType == bcMaxiCode) {
-            TStCustom2DBarcode* component =
-                BarType == bcPDF417 ? static_cast<TStCustom2DBarcode*>(m_pdf417.get()) : m_maxiCode.get();
-            if (component) {
-                TQt2DSurface surface(device, QBrush(brushColor), pen);
-                component->SetSurface(&surface);
-                component->PaintToRect(x, y, w, h);
-                component->SetSurface(nullptr);
-            }
-        }
-        s.EndContainer();
+    if (snapped == Angle) {
+        if (Canvas) Canvas->Repaint();
+        return;
     }
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
+    Angle = snapped;
+    Changed();
+}
+
+void TxBarcode::RebuildPaintCache() {
+    TDataBindRectShape::RebuildPaintCache();
+    if (IsLinear()) return;
+    TStCustom2DBarcode* component =
+        BarType == bcPDF417 ? static_cast<TStCustom2DBarcode*>(m_pdf417.get()) : m_maxiCode.get();
+    if (!component) return;
+    component->SetSurface(nullptr);
+    try {
+        component->PaintToRect(static_cast<float>(Bounds.x()), static_cast<float>(Bounds.y()),
+                               static_cast<float>(Bounds.width()), static_cast<float>(Bounds.height()));
+    } catch (const E2DBarcodeError&) {
+        // A symbol the settings cannot hold draws nothing; the setter that caused it has reported.
+    }
+}
+
+void TxBarcode::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
+    // The bars keep the colour the user chose; they are not reset to black after a paint.
+    const QColor brushColor = ArgbColor(BrushAlpha, BrushColor);
+    QPainter& device = s.Painter();
+    if (IsLinear()) {
+        if (!m_linear) return;
+        // The component borrows the painter for this call only.
+        m_linear->SetDrawingSurface(&device, brushColor.rgba());
+        m_linear->PaintToRect(static_cast<float>(Bounds.x()), static_cast<float>(Bounds.y()),
+                              static_cast<float>(Bounds.width()), static_cast<float>(Bounds.height()));
+        m_linear->SetDrawingSurface(nullptr, brushColor.rgba());
+    } else if (BarType == bcPDF417 || BarType == bcMaxiCode) {
+        const TStCustom2DBarcode* component =
+            BarType == bcPDF417 ? static_cast<const TStCustom2DBarcode*>(m_pdf417.get()) : m_maxiCode.get();
+        if (!component) return;
+        TQt2DSurface surface(device, QBrush(brushColor), style.Pen);
+        surface.paint(component->Geometry());
+    }
 }
 
 void TxBarcode::WriteMarkup() {
@@ -250,7 +249,10 @@ void TxBarcode::SetDataValue(const QString& value) {
             m_maxiCode->SetCode(code);
         }
     }
-    if (!(Canvas && Canvas->Printing)) FitToSymbol();
+    if (!(Canvas && Canvas->Printing))
+        FitToSymbol();
+    else
+        Changed(); // the symbol follows the new code even when the rectangle may not
 }
 
 bool TxBarcode::UsesDatasheet() const {
@@ -268,6 +270,8 @@ void TxBarcode::SetBarType(int type) {
     if (type < bcPDF417) {
         m_linear->SetBarCodeType(BarType);
         FitToSymbol();
+    } else {
+        Changed();
     }
 }
 
@@ -298,28 +302,28 @@ void TxBarcode::SetAddCheckChar(bool on) {
     if (on == AddCheckChar) return;
     AddCheckChar = on;
     m_linear->SetAddCheckChar(on);
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetTallGuardBars(bool on) {
     if (on == TallGuardBars) return;
     TallGuardBars = on;
     m_linear->SetTallGuardBars(on);
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetBearerBars(bool on) {
     if (on == BearerBars) return;
     BearerBars = on;
     m_linear->SetBearerBars(on);
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetShowCodeAlign(int align) {
     if (align == ShowCodeAlign || align < csLeft || align > csNone) return;
     ShowCodeAlign = static_cast<TShowCodeStyle>(align);
     m_linear->SetShowCodeAlign(ShowCodeAlign);
-    if (IsLinear()) repaint();
+    Changed();
 }
 
 void TxBarcode::SetEccLevel(int level) {
@@ -340,14 +344,14 @@ void TxBarcode::SetTruncated(bool on) {
     if (on == Truncated) return;
     m_pdf417->SetTruncated(on);
     Truncated = on;
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetBarHeight(float height) {
     if (height == BarHeight) return;
     m_pdf417->SetBarHeight(height);
     BarHeight = height;
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetMaxiMode(int mode) {
@@ -359,7 +363,7 @@ void TxBarcode::SetMaxiMode(int mode) {
     } catch (const E2DBarcodeError&) {
         // The items stay as entered; the symbol keeps the last carrier values it could take.
     }
-    repaint();
+    Changed();
 }
 
 void TxBarcode::SetAddOnItem(const TCustomData& item) {
@@ -367,22 +371,35 @@ void TxBarcode::SetAddOnItem(const TCustomData& item) {
     if (BarType <= bcEAN_13) {
         m_linear->SetSupplementalCode(ToStoredText(item.Value));
         FitToSymbol();
+    } else {
+        Changed();
     }
 }
 
 void TxBarcode::SetMaxiPostalItem(const TCustomData& item) {
     MaxiPostalItem = item;
-    applyCarrierItems();
+    storeCarrierItems();
 }
 
 void TxBarcode::SetMaxiServiceItem(const TCustomData& item) {
     MaxiServiceItem = item;
-    applyCarrierItems();
+    storeCarrierItems();
 }
 
 void TxBarcode::SetMaxiCountryItem(const TCustomData& item) {
     MaxiCountryItem = item;
-    applyCarrierItems();
+    storeCarrierItems();
+}
+
+void TxBarcode::storeCarrierItems() {
+    // The item is stored whether or not the symbol takes it, so the edit is announced either way.
+    try {
+        applyCarrierItems();
+    } catch (...) {
+        Changed();
+        throw;
+    }
+    Changed();
 }
 
 void TxBarcode::applyCarrierItems() {
@@ -415,7 +432,7 @@ void TxBarcode::FitToSymbol() {
         TDataBindRectShape::SetFigureRect(Bounds.topLeft(),
                                           QPointF(Bounds.x() + kMaxiCodeWidth, Bounds.y() + kMaxiCodeHeight));
     }
-    repaint();
+    Changed();
 }
 
 } // namespace quill::draw

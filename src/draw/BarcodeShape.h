@@ -42,8 +42,6 @@ public:
     bool IsLinear() const { return BarType < barcode::bcPDF417; }
 
     void SetAngle(int degrees) override;
-    void ReleaseResources() override;
-    void Paint(QPainter& device) override;
     bool HasMoreProperties() const override { return true; }
     void WriteMarkup() override;
     void ReadMarkup() override;
@@ -73,12 +71,16 @@ public:
 protected:
     explicit TxBarcode(TBaseCanvas* canvas);
     void AfterConstruction() override;
+    void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                    const TShapeStyle& style) const override;
+    // Lays a 2D symbol into the rectangle whenever either changes, so painting only draws it.
+    void RebuildPaintCache() override;
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
-    void repaint();
     // Modes 2 and 3 carry the carrier items in the symbol's structured message.
     void applyCarrierItems();
+    void storeCarrierItems();
     double textHeight() const;
 
     std::unique_ptr<barcode::TStBarCode> m_linear;

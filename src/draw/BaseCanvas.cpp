@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace quill::draw {
@@ -149,30 +150,95 @@ void TBaseCanvas::DeselectAll() {
     Repaint();
 }
 
+void TBaseCanvas::selectionMayHaveChanged() {
+    if (m_loading || m_selectionHeld > 0) return;
+    std::vector<std::pair<const TBaseShape*, bool>> now;
+    for (const auto& s : m_shapes)
+        if (s->Selected || s->Focused) now.emplace_back(s.get(), s->Focused);
+    const TBaseShape* current = CurrentShape();
+    if (now == m_announcedSelection && current == m_announcedCurrent) return;
+    m_announcedSelection = std::move(now);
+    m_announcedCurrent = current;
+    emit SelectionChanged();
+}
+
 TBaseShape* TBaseCanvas::AppendShape(std::unique_ptr<TBaseShape> shape) {
     shape->ListIndex = ShapeCount();
-    m_shapes.push_back(std::move(shape));
+    m_shapes.push_back(std::shared_ptr<TBaseShape>(std::move(shape)));
+    selectionMayHaveChanged();
     return m_shapes.back().get();
 }
 
-std::unique_ptr<TBaseShape> TBaseCanvas::TakeShape(int index) {
+std::shared_ptr<TBaseShape> TBaseCanvas::TakeShape(int index) {
     if (index < 0 || index >= ShapeCount()) return nullptr;
     auto it = m_shapes.begin() + index;
-    std::unique_ptr<TBaseShape> shape = std::move(*it);
+    std::shared_ptr<TBaseShape> shape = std::move(*it);
     m_shapes.erase(it);
-    shape->ReleaseResources();
-    m_undoList.ForgetShape(shape.get());
+    if (CurrentIndex >= ShapeCount()) CurrentIndex = -1;
+    selectionMayHaveChanged();
     return shape;
+}
+
+void TBaseCanvas::InsertShape(int index, std::shared_ptr<TBaseShape> shape) {
+    if (!shape) return;
+    index = std::clamp(index, 0, ShapeCount());
+    m_shapes.insert(m_shapes.begin() + index, std::move(shape));
+    selectionMayHaveChanged();
+}
+
+std::vector<TRemovedShape> TBaseCanvas::TakeShapes(const std::vector<const TBaseShape*>& shapes) {
+    std::vector<TRemovedShape> taken;
+    for (int i = ShapeCount() - 1; i >= 0; --i) {
+        auto& s = m_shapes[static_cast<std::size_t>(i)];
+        if (std::find(shapes.begin(), shapes.end(), s.get()) == shapes.end()) continue;
+        taken.push_back({i, std::move(s)});
+        m_shapes.erase(m_shapes.begin() + i);
+    }
+    std::reverse(taken.begin(), taken.end());
+    if (CurrentIndex >= ShapeCount()) CurrentIndex = -1;
+    selectionMayHaveChanged();
+    return taken;
+}
+
+void TBaseCanvas::InsertShapes(const std::vector<TRemovedShape>& shapes) {
+    for (const TRemovedShape& r : shapes) {
+        const int index = std::clamp(r.Index, 0, ShapeCount());
+        m_shapes.insert(m_shapes.begin() + index, r.Shape);
+    }
+    selectionMayHaveChanged();
+}
+
+std::shared_ptr<TBaseShape> TBaseCanvas::SharedShape(const TBaseShape* shape) const {
+    const int i = IndexOf(shape);
+    return i < 0 ? nullptr : m_shapes[static_cast<std::size_t>(i)];
+}
+
+int TBaseCanvas::IndexOf(const TBaseShape* shape) const {
+    for (int i = 0; i < ShapeCount(); ++i)
+        if (m_shapes[static_cast<std::size_t>(i)].get() == shape) return i;
+    return -1;
 }
 
 bool TBaseCanvas::AddShapeFromMarkup(int kind, const std::string& markupText) {
     if (kind == skNone) return false;
-    std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
-    if (!shape) return false;
-    AppendShape(std::move(shape));
-    CurrentIndex = ShapeCount() - 1;
-    Repaint();
-    SetModified(true);
+    TBaseShape* added = nullptr;
+    {
+        TSelectionNotice notice(*this);
+        std::unique_ptr<TBaseShape> shape = CreateShapeFromMarkup(markupText, this, kind);
+        if (!shape) return false;
+        added = AppendShape(std::move(shape));
+        CurrentIndex = ShapeCount() - 1;
+        Repaint();
+        SetModified(true);
+        // Building the shape deselected every other one, so it alone is selected now; knowing that
+        // spares the notice a look at the whole list (adding many shapes would go quadratic).
+        if (m_selectionHeld == 1 && !m_loading && added->Selected) {
+            m_announcedSelection.assign(1, {added, added->Focused});
+            m_announcedCurrent = added;
+            notice.Announced();
+            emit SelectionChanged();
+        }
+    }
     return true;
 }
 
@@ -183,8 +249,10 @@ bool TBaseCanvas::HasBoundShapes() const {
 }
 
 void TBaseCanvas::Clear() {
-    for (int i = ShapeCount() - 1; i >= 0; --i)
-        TakeShape(i);
+    const TSelectionNotice notice(*this);
+    // Last first, as the shapes were stacked; a shape some recorded operation holds lives on there.
+    while (!m_shapes.empty())
+        m_shapes.pop_back();
     m_frameText.clear();
     CurrentIndex = -1;
     m_createTool = 0;
@@ -207,15 +275,41 @@ void TBaseCanvas::Repaint() {
     if (!m_loading) emit RepaintRequested();
 }
 
-bool TBaseCanvas::Paint(QImage& bitmap) {
+void TBaseCanvas::NotifyShapeChanged(TBaseShape* shape) {
+    if (m_loading) return;
+    emit ShapeChanged(shape);
+    Repaint();
+}
+
+TPaintContext TBaseCanvas::ScreenContext() const {
+    TPaintContext context;
+    context.Scale = ViewScale;
+    context.Origin = Origin;
+    context.Printing = false;
+    context.FrameRegion = FrameRegion;
+    return context;
+}
+
+TPaintContext TBaseCanvas::PrintContext(const QPointF& corner, float scale) const {
+    if (scale <= 0) scale = 1;
+    TPaintContext context;
+    context.Scale = scale;
+    context.Origin =
+        QPointF(-(FrameWidth / 2.0 * scale + corner.x()), -(FrameHeight / 2.0 * scale + corner.y()));
+    context.Printing = true;
+    context.FrameRegion = FrameRegion;
+    return context;
+}
+
+bool TBaseCanvas::Paint(QImage& bitmap) const {
     if (m_loading) return false;
     const QSize size(std::max(1, m_controlSize.width()), std::max(1, m_controlSize.height()));
     if (bitmap.size() != size || bitmap.format() != QImage::Format_ARGB32_Premultiplied)
         bitmap = QImage(size, QImage::Format_ARGB32_Premultiplied);
     // Dots per metre that read back as exactly PixelsPerInch, so one page-unit inch is that many pixels.
     const int dpm = static_cast<int>(std::lround(PixelsPerInch / 0.0254));
-    bitmap.setDotsPerMeterX(dpm);
-    bitmap.setDotsPerMeterY(dpm);
+    if (bitmap.dotsPerMeterX() != dpm) bitmap.setDotsPerMeterX(dpm);
+    if (bitmap.dotsPerMeterY() != dpm) bitmap.setDotsPerMeterY(dpm);
     bitmap.fill(kSilver);
 
     QPainter painter(&bitmap);
@@ -223,38 +317,34 @@ bool TBaseCanvas::Paint(QImage& bitmap) {
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(QRect(0, 0, size.width() - 1, size.height() - 1));
 
+    const TPaintContext context = ScreenContext();
     {
+        // One surface for the frame and every shape: each shape sets the transform, smoothing and
+        // clip it needs, so nothing has to be saved and restored per shape.
         TDrawSurface surface(painter);
         surface.SetSmoothing(true);
-        surface.SetWorldTransform(QTransform::fromScale(ViewScale, ViewScale) *
-                                  QTransform::fromTranslate(-Origin.x(), -Origin.y()));
+        surface.SetWorldTransform(context.LabelToDevice());
         surface.FillPath(QBrush(Qt::white), FrameRegion);
         surface.DrawPath(TDrawSurface::MakePen(Qt::black, 0.0102 / ViewScale, dsSolid), FrameOutline);
+        for (const auto& shape : m_shapes)
+            shape->Draw(surface, context);
     }
     painter.resetTransform();
-    for (const auto& shape : m_shapes) {
-        painter.save();
-        shape->Paint(painter);
-        painter.restore();
-    }
+    DrawHandles(painter, context);
     return true;
 }
 
-void TBaseCanvas::DrawTo(QPainter& device, const QPointF& corner, float scale) {
-    Printing = true;
-    if (scale <= 0) scale = 1;
-    const QPointF savedOrigin = Origin;
-    const float savedScale = ViewScale;
-    Origin = QPointF(-(FrameWidth / 2.0 * scale + corner.x()), -(FrameHeight / 2.0 * scale + corner.y()));
-    ViewScale = scale;
-    for (const auto& shape : m_shapes) {
-        device.save();
-        shape->Paint(device);
-        device.restore();
-    }
-    Origin = savedOrigin;
-    ViewScale = savedScale;
-    Printing = false;
+void TBaseCanvas::DrawTo(QPainter& device, const QPointF& corner, float scale) const {
+    const TPaintContext context = PrintContext(corner, scale);
+    TDrawSurface surface(device);
+    for (const auto& shape : m_shapes)
+        shape->Draw(surface, context);
+}
+
+void TBaseCanvas::DrawHandles(QPainter& device, const TPaintContext& context) const {
+    if (context.Printing) return;
+    for (const auto& shape : m_shapes)
+        if (shape->Selected || shape->Focused) shape->DrawHandles(device, context);
 }
 
 QRectF TBaseCanvas::MeasureText(const QFont& font, const QString& text, const QRectF& layoutRect,

@@ -12,6 +12,7 @@
 // (label frame), CanvasEdit.cpp (mouse and keys), CanvasSelection.cpp (clipboard, deletion,
 // alignment, stacking order), CanvasStream.cpp (canvas stream).
 
+#include "draw/PaintContext.h"
 #include "draw/Undo.h"
 
 #include <QFont>
@@ -75,11 +76,13 @@ public:
     ~TBaseCanvas() override;
 
     // ---- what the shapes use (fields, as the shapes read them) ----------------------------
-    // A label point p is shown at screen inches p * ViewScale - Origin.
+    // A label point p is shown at screen inches p * ViewScale - Origin. Painting does not read
+    // these: it takes a TPaintContext (ScreenContext for this view).
     float ViewScale = 1.0f;
     QPointF Origin{-3, -3};
     int PixelsPerInch = 96;
-    // While printing, shapes clip to the frame region and draw no handles.
+    // Set by a print job while it merges rows into the label: values then change quietly (no
+    // refit of barcodes, no repaint, no modified flag). Drawing for print is DrawTo's context.
     bool Printing = false;
     QPainterPath FrameRegion;  // label inches: the outside figure minus the holes
     QPainterPath FrameOutline; // the outside figure plus the holes, stroked
@@ -143,9 +146,18 @@ public:
     virtual void DeselectAll();
     // Appends at the top of the stacking order and gives the shape its ListIndex.
     TBaseShape* AppendShape(std::unique_ptr<TBaseShape> shape);
-    // Takes a shape out of the list after ReleaseResources (delete, cut, clear); recorded
-    // operations forget it.
-    std::unique_ptr<TBaseShape> TakeShape(int index);
+    // Takes a shape out of the list whole (markup, pictures, barcode components stay with it); it
+    // lives on as long as someone holds it, a recorded operation for instance.
+    std::shared_ptr<TBaseShape> TakeShape(int index);
+    // Puts a shape taken out before back at `index` of the stacking order (clamped to the list).
+    void InsertShape(int index, std::shared_ptr<TBaseShape> shape);
+    // Takes the listed shapes out (those in the list), keeping where each stood; in list order.
+    std::vector<TRemovedShape> TakeShapes(const std::vector<const TBaseShape*>& shapes);
+    // Puts shapes back where TakeShapes found them (first to last, so the indices hold again).
+    void InsertShapes(const std::vector<TRemovedShape>& shapes);
+    // The owning handle of a shape of this canvas; null for one that is not in the list.
+    std::shared_ptr<TBaseShape> SharedShape(const TBaseShape* shape) const;
+    int IndexOf(const TBaseShape* shape) const;
     // Builds a shape of `kind` from its markup, appends it and makes it current. Kind 0 (or a kind
     // no class exists for yet) adds nothing and returns false; conversion errors propagate.
     bool AddShapeFromMarkup(int kind, const std::string& markupText);
@@ -154,15 +166,26 @@ public:
     void Clear();
 
     // ---- painting ------------------------------------------------------------------------
+    // Painting reads the label and the view and changes neither (nor Modified).
     // Asks whoever shows the canvas to repaint the label (nothing while a stream is read).
     void Repaint();
     bool Loading() const { return m_loading; }
+    // The context of the view on screen: ViewScale, Origin, not printing.
+    TPaintContext ScreenContext() const;
+    // The context of DrawTo: the frame's top-left corner at `corner` (device inches), zoom
+    // `scale` (<= 0 taken as 1), printing.
+    TPaintContext PrintContext(const QPointF& corner, float scale) const;
     // The label into an off-screen image of the control's size: silver with a black edge, the
-    // frame, the shapes with their handles. Returns false (drawing nothing) while loading.
-    bool Paint(QImage& bitmap);
+    // frame, the shapes, then the handles of the selected shapes over all of them. Returns false
+    // (drawing nothing) while loading.
+    bool Paint(QImage& bitmap) const;
     // Draws every shape, without frame or handles and clipped to the frame, onto another device;
     // the frame's top-left corner lands at `corner` (device inches). A scale <= 0 is taken as 1.
-    void DrawTo(QPainter& device, const QPointF& corner, float scale);
+    void DrawTo(QPainter& device, const QPointF& corner, float scale) const;
+    // The handle layer: handles of every selected or focused shape, in device inches.
+    void DrawHandles(QPainter& device, const TPaintContext& context) const;
+    // The one way a shape reports an edit: ShapeChanged and a repaint (quiet while loading).
+    void NotifyShapeChanged(TBaseShape* shape);
     // Size and place of text in inches on a screen-resolution surface; empty when it fails.
     QRectF MeasureText(const QFont& font, const QString& text, const QRectF& layoutRect,
                        const QPointF& origin) const;
@@ -216,6 +239,10 @@ public:
 
 signals:
     void ModifiedChanged(bool modified);
+    // Which shapes are selected, which is focused or which is current changed.
+    void SelectionChanged();
+    // A shape's properties or geometry changed through one of its operations.
+    void ShapeChanged(TBaseShape* shape);
     void RepaintRequested();
     // The drag feedback changed; the window redraws its overlay, not the label.
     void FeedbackChanged();
@@ -250,7 +277,25 @@ protected:
     virtual void DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                      int x, int y);
 
-    std::vector<std::unique_ptr<TBaseShape>> m_shapes;
+    std::vector<std::shared_ptr<TBaseShape>> m_shapes;
+    // Emits SelectionChanged when the selection differs from the one last announced.
+    void selectionMayHaveChanged();
+    // Holds the announcement back while a compound step runs (a click, adding a shape), so one
+    // step is announced once; the last guard to end announces.
+    struct TSelectionNotice {
+        explicit TSelectionNotice(TBaseCanvas& canvas) : m_canvas(canvas) { ++canvas.m_selectionHeld; }
+        ~TSelectionNotice() {
+            if (--m_canvas.m_selectionHeld == 0 && !m_announced) m_canvas.selectionMayHaveChanged();
+        }
+        TSelectionNotice(const TSelectionNotice&) = delete;
+        TSelectionNotice& operator=(const TSelectionNotice&) = delete;
+        // The step announced the selection itself.
+        void Announced() { m_announced = true; }
+
+    private:
+        TBaseCanvas& m_canvas;
+        bool m_announced = false;
+    };
 
 private:
     void setCursor(TCanvasCursor cursor);
@@ -264,6 +309,10 @@ private:
     QPoint labelToImagePixel(const QPointF& p) const;
 
     bool m_modified = false;
+    // The selection as last announced: each selected shape with its focus, then the current one.
+    std::vector<std::pair<const TBaseShape*, bool>> m_announcedSelection;
+    const TBaseShape* m_announcedCurrent = nullptr;
+    int m_selectionHeld = 0;
     bool m_loading = false;
     TDesignUnit m_designUnit = duCM;
     bool m_showRuler = true;

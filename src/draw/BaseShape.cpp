@@ -28,6 +28,7 @@ TBaseShape::TBaseShape(TBaseCanvas* canvas) : Canvas(canvas) {}
 TBaseShape::~TBaseShape() = default;
 
 void TBaseShape::Initialize(const std::string& markupText) {
+    m_initializing = true;
     Markup = std::make_unique<markup::TXMLParser>();
     Markup->Parse(markupText);
     if (Canvas) Canvas->DeselectAll();
@@ -43,12 +44,16 @@ void TBaseShape::Initialize(const std::string& markupText) {
     Outline = QPainterPath();
     ReadMarkup();
     AfterConstruction();
+    m_initializing = false;
+    RebuildPaintCache();
 }
 
-void TBaseShape::Changed() {
-    if (!Canvas) return;
-    Canvas->Repaint();
-    Canvas->SetModified(true);
+void TBaseShape::Changed(bool saved) {
+    if (m_initializing) return;
+    RebuildPaintCache();
+    if (!Canvas || Canvas->Printing) return;
+    if (saved) Canvas->SetModified(true);
+    Canvas->NotifyShapeChanged(this);
 }
 
 QPointF TBaseShape::RotatePoint(const QPointF& p, const QPointF& c, double degrees) {
@@ -70,22 +75,26 @@ int TBaseShape::AlphaToPercent(int alpha) {
 void TBaseShape::UpdateBounds() {
     Bounds =
         QRectF(std::min(Left, Right), std::min(Top, Bottom), std::abs(Right - Left), std::abs(Bottom - Top));
-    if (Canvas) Canvas->SetModified(true);
+    // Reading the markup sets the flag too (the stream reader and the creation tool rely on it).
+    if (m_initializing && Canvas && !Canvas->Printing) Canvas->SetModified(true);
+    Changed();
 }
 
-void TBaseShape::DrawHandles(QPainter&) {}
+void TBaseShape::DrawHandles(QPainter&, const TPaintContext&) const {}
 
 void TBaseShape::SetAngle(int degrees) {
     if (degrees != Angle) Angle = degrees % 360;
     Changed();
 }
 
-void TBaseShape::ReleaseResources() {
-    Outline = QPainterPath();
-    Markup.reset();
-}
+void TBaseShape::PaintShape(TDrawSurface&, const TPaintContext&, const TShapeStyle&) const {}
 
-void TBaseShape::Paint(QPainter&) {}
+void TBaseShape::RebuildPaintCache() {
+    BuildOutline(Bounds, 0, Outline);
+    m_hatchTile = BrushMode >= 2 && BrushMode <= 54
+                      ? TDrawSurface::HatchTile(BrushMode - 2, ArgbColor(BrushAlpha, BrushColor), Qt::white)
+                      : QImage();
+}
 
 void TBaseShape::BuildOutline(const QRectF&, int, QPainterPath& path) {
     path = QPainterPath();
@@ -152,7 +161,6 @@ void TBaseShape::SetFigureRect(const QPointF& p1, const QPointF& p2) {
     Right = r;
     Bottom = b;
     UpdateBounds();
-    if (Canvas) Canvas->SetModified(true);
 }
 
 bool TBaseShape::HitTest(const QPointF&) {
@@ -244,8 +252,9 @@ void TBaseShape::SetPenMode(std::uint8_t mode) {
 // ---- visual extent ---------------------------------------------------------------------------
 
 QRectF TBaseShape::VisualExtent() {
-    BuildOutline(Bounds, Angle, Outline);
-    return Outline.controlPointRect();
+    QPainterPath turned;
+    BuildOutline(Bounds, Angle, turned);
+    return turned.controlPointRect();
 }
 
 // A line's extent is its end points, shown to 0.001 in; other shapes report their outline exactly.
@@ -350,18 +359,31 @@ QPointF TBaseShape::ToScreenInches(const QPointF& p) const {
     return p * scale - origin;
 }
 
-void TBaseShape::BeginShapePaint(TDrawSurface& surface, bool rotate) {
-    const double scale = Canvas ? Canvas->ViewScale : 1.0;
-    const QPointF origin = Canvas ? Canvas->Origin : QPointF();
+void TBaseShape::Draw(QPainter& device, const TPaintContext& context) const {
+    TDrawSurface surface(device);
+    Draw(surface, context);
+}
+
+void TBaseShape::Draw(TDrawSurface& surface, const TPaintContext& context) const {
+    const QTransform view = context.LabelToDevice();
     surface.SetSmoothing(true);
-    surface.SetWorldTransform(QTransform::fromTranslate(-origin.x(), -origin.y()));
-    if (Canvas && Canvas->Printing) surface.SetClip(Canvas->FrameRegion);
-    surface.BeginContainer();
+    if (context.Printing) {
+        // The frame is clipped where the shapes land: zoomed and scrolled like them.
+        surface.SetWorldTransform(view);
+        surface.SetClip(context.FrameRegion);
+    }
     QTransform m;
-    if (rotate && Angle != 0) m = RotationAbout(Angle, Centre());
-    m *= QTransform::fromScale(scale, scale);
-    m *= QTransform::fromTranslate(-origin.x(), -origin.y());
+    if (PaintsRotated() && Angle != 0) m = RotationAbout(Angle, Centre());
+    m *= view;
     surface.SetWorldTransform(m);
+
+    TShapeStyle style;
+    style.Pen = TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * context.Scale, PenMode);
+    if (BrushMode < 2)
+        style.Brush = QBrush(ArgbColor(BrushAlpha, BrushColor));
+    else if (!m_hatchTile.isNull())
+        style.Brush = surface.HatchBrush(m_hatchTile);
+    PaintShape(surface, context, style);
 }
 
 } // namespace quill::draw

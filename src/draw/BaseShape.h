@@ -9,6 +9,7 @@
 
 #include "draw/BaseCanvas.h"
 #include "draw/DrawSurface.h"
+#include "draw/PaintContext.h"
 #include "markup/Markup.h"
 
 #include <QPainter>
@@ -51,7 +52,14 @@ struct THandleResult {
 // Half the side of a handle's hit square, label inches at every zoom.
 inline constexpr double kHandleReach = 1.0 / 32.0;
 
-class TBaseShape {
+// What the common part of painting hands to a shape's own painting: the pen and the fill of the
+// shape's pen and brush fields, made for the zoom and transform of this paint.
+struct TShapeStyle {
+    QPen Pen;
+    QBrush Brush; // Qt::NoBrush when the shape is not filled
+};
+
+class TBaseShape : public std::enable_shared_from_this<TBaseShape> {
 public:
     virtual ~TBaseShape();
     TBaseShape(const TBaseShape&) = delete;
@@ -72,16 +80,15 @@ public:
     std::uint8_t BrushMode = 0;
     std::uint8_t PenMode = 0;
     int ListIndex = -1;
-    QPainterPath Outline;
-    QRectF VisualBounds; // left, top, right, bottom kept as a rectangle
+    QPainterPath Outline; // for (Bounds, 0), rebuilt with every change; what the shape paints
+    QRectF VisualBounds;  // left, top, right, bottom kept as a rectangle
     std::unique_ptr<markup::TXMLParser> Markup;
 
     // Virtual operations, in slot order.
     virtual void UpdateBounds();
-    virtual void DrawHandles(QPainter& device);
+    // The selection handles in device inches (the canvas draws them over all shapes, on screen only).
+    virtual void DrawHandles(QPainter& device, const TPaintContext& context) const;
     virtual void SetAngle(int degrees);
-    virtual void ReleaseResources();
-    virtual void Paint(QPainter& device);
     virtual void BuildOutline(const QRectF& rect, int angle, QPainterPath& path);
     virtual QRectF ResizeRect(int handle, const QPointF& point);
     virtual bool HasMoreProperties() const { return false; }
@@ -100,6 +107,15 @@ public:
 
     // The markup as text (WriteMarkup, then the writer without declaration).
     std::string MarkupText();
+
+    // Draws the shape onto any device as the context says: the common part (smoothing, the clip to
+    // the frame when printing, rotation and zoom, pen and brush) once here, the kind's own drawing in
+    // PaintShape. Painting reads the shape and changes nothing of it, nor of its canvas; the painter
+    // is left as it was found. No handles: those are the canvas's separate layer.
+    void Draw(QPainter& device, const TPaintContext& context) const;
+    // The same onto a surface that already stands on the device; the canvas draws all its shapes
+    // through one surface. Sets the surface's transform, smoothing and (printing) clip.
+    void Draw(TDrawSurface& surface, const TPaintContext& context) const;
 
     void SetLineWidth(float inches);
     void SetPenColor(std::uint32_t color);
@@ -138,15 +154,30 @@ protected:
     void Initialize(const std::string& markupText);
     // Runs after ReadMarkup during construction (kind codes, outlines).
     virtual void AfterConstruction() {}
-    void Changed(); // repaint and set the canvas's modified flag
+    // The one path of every edit: rebuilds what painting keeps, marks the canvas modified (when the
+    // edit reaches the markup), tells the canvas's listeners and repaints. While the shape is being
+    // built from markup, or the canvas is printing (rows merged into a label), only the kept
+    // painting data is rebuilt.
+    void Changed(bool saved = true);
 
-    // The painting contract's preamble (context, clip, container with rotation and zoom); the
-    // caller draws in label inches and closes the container.
-    void BeginShapePaint(TDrawSurface& surface, bool rotate = true);
+    // The kind's own drawing, in label inches on a surface already turned and zoomed (see Draw).
+    virtual void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                            const TShapeStyle& style) const;
+    // Whether Draw turns the drawing by Angle (a line is drawn by its end points alone).
+    virtual bool PaintsRotated() const { return true; }
+    // Rebuilds what painting reads, from the fields; runs after every change, never while painting.
+    virtual void RebuildPaintCache();
+    // The hatch tile of the brush fields as the last change left them (Outline is the outline for
+    // (Bounds, 0) likewise).
+    QImage m_hatchTile;
+
     // Extent of the rotated outline in label inches, for the visual position and size.
     virtual QRectF VisualExtent();
     float visualValue(double v) const;
     QPointF ToScreenInches(const QPointF& labelPoint) const;
+
+private:
+    bool m_initializing = false;
 
     template <class T>
     friend std::unique_ptr<T> CreateShape(const std::string& markupText, TBaseCanvas* canvas);

@@ -73,13 +73,13 @@ void DrawInvertedOutline(QPainter& device, const QPainterPath& pixelPath) {
 
 // ---- TLine -----------------------------------------------------------------------------------
 
-void TLine::DrawHandles(QPainter& device) {
+void TLine::DrawHandles(QPainter& device, const TPaintContext& context) const {
     TDrawSurface s(device);
     s.SetSmoothing(false);
     const QPen pen = TDrawSurface::MakePen(Qt::black, 0.01, dsSolid);
     const QColor blue = ArgbColor(255, kHandleBlue);
     for (const QPointF& p : {QPointF(Left, Top), QPointF(Right, Bottom)}) {
-        const QPointF d = ToScreenInches(p);
+        const QPointF d = context.Map(p);
         const QRectF square(d.x() - kHandleSide / 2, d.y() - kHandleSide / 2, kHandleSide, kHandleSide);
         if (Focused)
             s.FillRectangle(QBrush(blue), square);
@@ -88,20 +88,8 @@ void TLine::DrawHandles(QPainter& device) {
     }
 }
 
-void TLine::Paint(QPainter& device) {
-    {
-        TDrawSurface s(device);
-        const double scale = screenScale(Canvas);
-        const QPointF origin = screenOrigin(Canvas);
-        s.SetWorldTransform(QTransform::fromScale(scale, scale) *
-                            QTransform::fromTranslate(-origin.x(), -origin.y()));
-        s.SetSmoothing(true);
-        if (Canvas && Canvas->Printing) s.SetClip(Canvas->FrameRegion);
-        // The angle is stored but a line is drawn, hit and moved by its end points alone.
-        s.DrawLine(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode),
-                   QPointF(Left, Top), QPointF(Right, Bottom));
-    }
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
+void TLine::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
+    s.DrawLine(style.Pen, QPointF(Left, Top), QPointF(Right, Bottom));
 }
 
 void TLine::WriteMarkup() {
@@ -190,31 +178,19 @@ void TRectangle::BuildOutline(const QRectF& rect, int angle, QPainterPath& path)
     RotateOutline(path, angle);
 }
 
-void TRectangle::Paint(QPainter& device) {
-    {
-        TDrawSurface s(device);
-        BeginShapePaint(s);
-        const double scale = screenScale(Canvas);
-        BuildOutline(Bounds, 0, Outline);
-        if (BrushMode < 2)
-            s.FillPath(QBrush(ArgbColor(BrushAlpha, BrushColor)), Outline);
-        else if (BrushMode <= 54)
-            s.FillPath(s.HatchBrush(BrushMode - 2, ArgbColor(BrushAlpha, BrushColor), Qt::white), Outline);
-        s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * scale, PenMode), Outline);
-        s.EndContainer();
-    }
-    // Handles get a surface of their own, in screen inches without the shape's transform.
-    if ((Selected || Focused) && !(Canvas && Canvas->Printing)) DrawHandles(device);
+void TRectangle::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
+    if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, Outline);
+    s.DrawPath(style.Pen, Outline);
 }
 
-void TRectangle::DrawHandles(QPainter& device) {
+void TRectangle::DrawHandles(QPainter& device, const TPaintContext& context) const {
     TDrawSurface s(device);
     s.SetSmoothing(false);
     const QPen pen = TDrawSurface::MakePen(Qt::black, 0.0104, dsSolid);
     const QBrush blue(ArgbColor(255, kHandleBlue));
     const auto points = HandlePoints();
     for (int i = 0; i < 8; ++i) {
-        const QPointF d = ToScreenInches(points[static_cast<std::size_t>(i)]);
+        const QPointF d = context.Map(points[static_cast<std::size_t>(i)]);
         if (Focused && i == 7) {
             s.SetSmoothing(true);
             s.DrawEllipse(pen,
@@ -331,7 +307,7 @@ void TRectangle::DrawDragOutline(const QRectF& rect, int angle, QPainter& device
 void TRectangle::SetCornerRoundRatio(float ratio) {
     if (ratio == CornerRoundRatio || ratio < 0 || ratio > 0.5f) return;
     CornerRoundRatio = ratio;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 // ---- TEllipse --------------------------------------------------------------------------------
@@ -348,15 +324,15 @@ void TEllipse::WriteMarkup() {
 }
 
 QRectF TEllipse::VisualExtent() {
-    BuildOutline(Bounds, Angle, Outline);
-    return Outline.boundingRect();
+    QPainterPath turned;
+    BuildOutline(Bounds, Angle, turned);
+    return turned.boundingRect();
 }
 
 // ---- TSquarePolygon --------------------------------------------------------------------------
 
 void TSquarePolygon::AfterConstruction() {
     Kind = skSquarePolygon;
-    BuildOutline(Bounds, Angle, Outline);
 }
 
 void TSquarePolygon::BuildOutline(const QRectF& rect, int angle, QPainterPath& path) {
@@ -412,13 +388,13 @@ void TSquarePolygon::ReadMarkup() {
 void TSquarePolygon::SetSegments(int n) {
     if (n == Segments || n < 3) return;
     Segments = n;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 void TSquarePolygon::SetRatio(float ratio) {
     if (ratio == Ratio || ratio <= 0 || ratio > 1) return;
     Ratio = ratio;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 } // namespace quill::draw

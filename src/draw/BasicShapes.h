@@ -15,8 +15,7 @@ public:
     // Which end the last hit or handle test found: -1 none, 0 (Left, Top), 1 (Right, Bottom).
     int GrabbedEnd = -1;
 
-    void DrawHandles(QPainter& device) override;
-    void Paint(QPainter& device) override;
+    void DrawHandles(QPainter& device, const TPaintContext& context) const override;
     void WriteMarkup() override;
     bool HitTest(const QPointF& point) override;
     bool IntersectsArea(const QRectF& rect) override;
@@ -29,6 +28,11 @@ public:
 protected:
     explicit TLine(TBaseCanvas* canvas) : TBaseShape(canvas) {}
     void AfterConstruction() override { Kind = skLine; }
+    void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                    const TShapeStyle& style) const override;
+    // The angle is stored but a line is drawn, hit and moved by its end points alone.
+    bool PaintsRotated() const override { return false; }
+    void RebuildPaintCache() override {}
     QRectF VisualExtent() override { return Bounds; }
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 };
@@ -37,8 +41,7 @@ class TRectangle : public TBaseShape {
 public:
     float CornerRoundRatio = 0;
 
-    void DrawHandles(QPainter& device) override;
-    void Paint(QPainter& device) override;
+    void DrawHandles(QPainter& device, const TPaintContext& context) const override;
     void BuildOutline(const QRectF& rect, int angle, QPainterPath& path) override;
     QRectF ResizeRect(int handle, const QPointF& point) override;
     void WriteMarkup() override;
@@ -55,6 +58,9 @@ public:
 protected:
     explicit TRectangle(TBaseCanvas* canvas) : TBaseShape(canvas) {}
     void AfterConstruction() override { Kind = skRectangle; }
+    // The outline kept by the last change, filled with the brush and drawn with the pen.
+    void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                    const TShapeStyle& style) const override;
     // Rotates a freshly built path by `angle` about the centre of Bounds.
     void RotateOutline(QPainterPath& path, int angle) const;
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);

@@ -95,6 +95,7 @@ void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
         return;
     }
 
+    TSelectionNotice notice(*this);
     int hit = -1;
     for (int i = ShapeCount() - 1; i >= 0; --i)
         if (m_shapes[static_cast<std::size_t>(i)]->HitTest(p)) {
@@ -212,6 +213,7 @@ void TBaseCanvas::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, i
         m_currentPoint = p;
         m_dragMode = dmIdle;
         finishRubberBand(p);
+        selectionMayHaveChanged();
         if (SelectedCount() > 0 && CurrentShape()) DoAfterSelectShapes(CurrentShape(), button, shift, x, y);
         Repaint();
         break;

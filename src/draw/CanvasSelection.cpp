@@ -58,20 +58,21 @@ void TBaseCanvas::CopySelection() {
 }
 
 void TBaseCanvas::CutSelection() {
-    // Walking from the top, each shape is written and then taken out, so the text holds the
-    // topmost shape first.
+    // Walking from the top, so the text holds the topmost shape first.
     std::string body;
+    std::vector<const TBaseShape*> taking;
     for (int i = ShapeCount() - 1; i >= 0; --i) {
         TBaseShape* s = ShapeAt(i);
         if (!takesPart(*s)) continue;
         body += s->MarkupText() + "\r\n";
-        TakeShape(i);
+        taking.push_back(s);
     }
     if (body.empty()) return;
+    CurrentIndex = -1;
+    RecordOperation(std::make_unique<TOperationRemove>("Cut", this, std::move(taking)));
     if (QClipboard* cb = clipboard())
         cb->setText(markup::FromStoredText(std::string(kShapeClipboardTag) + "\r\n<Shapes>\r\n" + body +
                                            "</Shapes>"));
-    CurrentIndex = -1;
     Repaint();
     SetModified(true);
 }
@@ -84,6 +85,7 @@ bool TBaseCanvas::PasteText(const std::string& text) {
         rest += lines[i];
         rest += "\r\n";
     }
+    const TSelectionNotice notice(*this);
     DeselectAll();
     markup::TXMLParser doc;
     doc.Parse(rest);
@@ -104,11 +106,12 @@ void TBaseCanvas::PasteShapes() {
 }
 
 void TBaseCanvas::DeleteSelection() {
-    if (std::none_of(m_shapes.begin(), m_shapes.end(), [this](const auto& s) { return takesPart(*s); }))
-        return;
-    for (int i = ShapeCount() - 1; i >= 0; --i)
-        if (takesPart(*ShapeAt(i))) TakeShape(i);
+    std::vector<const TBaseShape*> taking;
+    for (const auto& s : m_shapes)
+        if (takesPart(*s)) taking.push_back(s.get());
+    if (taking.empty()) return;
     CurrentIndex = -1;
+    RecordOperation(std::make_unique<TOperationRemove>("Delete", this, std::move(taking)));
     m_dragMode = dmIdle;
     setCursor(ccDefault);
     Repaint();

@@ -103,6 +103,7 @@ bool TBaseCanvas::LoadCanvasText(std::string_view text) {
             }
         }
     }
+    selectionMayHaveChanged();
     Repaint();
     return ok;
 }

@@ -13,23 +13,6 @@ using markup::IntToText;
 using markup::ToStoredText;
 using markup::TXMLNode;
 
-namespace {
-
-double viewScale(const TBaseCanvas* c) {
-    return c ? c->ViewScale : 1.0;
-}
-bool printing(const TBaseCanvas* c) {
-    return c && c->Printing;
-}
-
-QBrush fillBrush(TDrawSurface& s, std::uint8_t mode, std::uint8_t alpha, std::uint32_t color) {
-    if (mode < 2) return QBrush(ArgbColor(alpha, color));
-    if (mode <= 54) return s.HatchBrush(mode - 2, ArgbColor(alpha, color), Qt::white);
-    return QBrush(Qt::NoBrush);
-}
-
-} // namespace
-
 // ---- TDataBindRectShape ----------------------------------------------------------------------
 
 void TDataBindRectShape::WriteMarkup() {
@@ -56,54 +39,53 @@ void TDataBindRectShape::ReadDataProperty() {
 }
 
 void TDataBindRectShape::SetDataExpression(const QString& expression) {
-    if (expression != DataExpression) DataExpression = expression;
+    if (expression == DataExpression) return;
+    DataExpression = expression;
+    Changed();
 }
 
 void TDataBindRectShape::SetDataOrigin(std::uint8_t origin) {
-    if (origin != DataOrigin) DataOrigin = origin;
+    if (origin == DataOrigin) return;
+    DataOrigin = origin;
+    Changed();
 }
 
 void TDataBindRectShape::SetDataValue(const QString& value) {
-    if (value != DataValue) DataValue = value;
+    if (value == DataValue) return;
+    DataValue = value;
+    Changed();
 }
 
 // ---- TText -----------------------------------------------------------------------------------
 
-void TText::ReleaseResources() {
-    TDataBindRectShape::ReleaseResources();
-    Font = TShapeFont();
+void TText::RebuildPaintCache() {
+    TDataBindRectShape::RebuildPaintCache();
+    m_letters = QPainterPath();
+    if (DrawStyle != 0) return;
+    // The font size does not matter here: the outlines are stretched to the rectangle.
+    const QRectF r = Bounds;
+    QPainterPath path;
+    AddString(path, DataValue, MakeFont(Font.Name, Font.Size, Font.Style), 1.0 / 12.0, QPointF(0, 0));
+    QRectF b = path.boundingRect();
+    if (b.width() == 0 || b.height() == 0) return;
+    path = QTransform::fromScale(r.width() / b.width(), r.height() / b.height()).map(path);
+    b = path.boundingRect();
+    path.translate(r.x() - b.x(), r.y() - b.y());
+    m_letters = path;
 }
 
-void TText::Paint(QPainter& device) {
-    {
-        TDrawSurface s(device);
-        BeginShapePaint(s);
-        const QRectF r = Bounds;
-        const QBrush brush = fillBrush(s, BrushMode, BrushAlpha, BrushColor);
-        const QFont font = MakeFont(Font.Name, Font.Size, Font.Style);
-        if (DrawStyle == 0) {
-            // The font size does not matter here: the outlines are stretched to the rectangle.
-            QPainterPath path;
-            AddString(path, DataValue, font, 1.0 / 12.0, QPointF(0, 0));
-            QRectF b = path.boundingRect();
-            if (b.width() != 0 && b.height() != 0) {
-                path = QTransform::fromScale(r.width() / b.width(), r.height() / b.height()).map(path);
-                b = path.boundingRect();
-                path.translate(r.x() - b.x(), r.y() - b.y());
-                if (Shadow)
-                    s.FillPath(QBrush(ArgbColor(100, BrushColor)), path.translated(1.0 / 36.0, 1.0 / 36.0));
-                if (brush.style() != Qt::NoBrush) s.FillPath(brush, path);
-                s.DrawPath(TDrawSurface::MakePen(ArgbColor(PenAlpha, PenColor), LineWidth * viewScale(Canvas),
-                                                 PenMode),
-                           path);
-            }
-        } else if (brush.style() != Qt::NoBrush) {
-            s.DrawString(DataValue, font, ArgbColor(BrushAlpha, BrushColor), r,
-                         static_cast<TStringAlign>(HAlignment), static_cast<TStringAlign>(VAlignment), false);
-        }
-        s.EndContainer();
+void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
+    if (DrawStyle == 0) {
+        if (m_letters.isEmpty()) return;
+        if (Shadow)
+            s.FillPath(QBrush(ArgbColor(100, BrushColor)), m_letters.translated(1.0 / 36.0, 1.0 / 36.0));
+        if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_letters);
+        s.DrawPath(style.Pen, m_letters);
+    } else if (style.Brush.style() != Qt::NoBrush) {
+        s.DrawString(DataValue, MakeFont(Font.Name, Font.Size, Font.Style), ArgbColor(BrushAlpha, BrushColor),
+                     Bounds, static_cast<TStringAlign>(HAlignment), static_cast<TStringAlign>(VAlignment),
+                     false);
     }
-    if ((Selected || Focused) && !printing(Canvas)) DrawHandles(device);
 }
 
 void TText::WriteMarkup() {
@@ -133,32 +115,32 @@ void TText::ReadMarkup() {
 }
 
 void TText::SetDataValue(const QString& value) {
+    // The base's change path repaints, and stays quiet while the canvas prints.
     TDataBindRectShape::SetDataValue(value);
-    if (Canvas && !Canvas->Printing) Canvas->Repaint();
 }
 
 void TText::SetShadow(bool shadow) {
     if (shadow == Shadow) return;
     Shadow = shadow;
-    if (Canvas) Canvas->Repaint();
+    Changed(false);
 }
 
 void TText::SetDrawStyle(std::uint8_t style) {
     if (style == DrawStyle) return;
     DrawStyle = style;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 void TText::SetHAlignment(int alignment) {
     if (alignment == HAlignment) return;
     HAlignment = alignment;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 void TText::SetVAlignment(int alignment) {
     if (alignment == VAlignment) return;
     VAlignment = alignment;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 void TText::SetFont(const TShapeFont& font) {
@@ -183,26 +165,19 @@ TxPicture::TxPicture(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {
 void TxPicture::SetPictureData(const QByteArray& bytes) {
     m_data = bytes;
     m_image = DecodeImage(m_data);
+    Changed();
 }
 
-void TxPicture::ReleaseResources() {
-    TDataBindRectShape::ReleaseResources();
-    m_image = QImage();
+void TxPicture::RebuildPaintCache() {
+    TDataBindRectShape::RebuildPaintCache();
+    // Pixels of exactly the top-left pixel's colour are see-through while Transparent.
+    m_paintImage =
+        Transparent && !m_image.isNull() ? ApplyColorKey(m_image, m_image.pixelColor(0, 0)) : m_image;
 }
 
-void TxPicture::Paint(QPainter& device) {
-    {
-        TDrawSurface s(device);
-        BeginShapePaint(s);
-        s.SetSmoothing(false);
-        if (!m_image.isNull()) {
-            // Pixels of exactly the top-left pixel's colour are see-through while Transparent.
-            const QColor key = m_image.pixelColor(0, 0);
-            s.DrawImage(m_image, Bounds, QRectF(), Transparent ? &key : nullptr);
-        }
-        s.EndContainer();
-    }
-    if ((Selected || Focused) && !printing(Canvas)) DrawHandles(device);
+void TxPicture::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&) const {
+    s.SetSmoothing(false);
+    s.DrawImage(m_paintImage, Bounds);
 }
 
 void TxPicture::WriteMarkup() {
@@ -230,11 +205,15 @@ void TxPicture::ReadMarkup() {
 }
 
 void TxPicture::SetDataExpression(const QString& expression) {
+    if (expression == DataExpression) return;
     DataExpression = expression;
+    Changed();
 }
 
 void TxPicture::SetDataOrigin(std::uint8_t origin) {
+    if (origin == DataOrigin) return;
     DataOrigin = origin;
+    Changed();
 }
 
 void TxPicture::SetDataValue(const QString& value) {
@@ -250,13 +229,12 @@ void TxPicture::SetDataValue(const QString& value) {
         throw std::runtime_error(
             QStringLiteral("Cannot open file \"%1\": %2").arg(value, f.errorString()).toStdString());
     SetPictureData(f.readAll());
-    if (Canvas) Canvas->Repaint();
 }
 
 void TxPicture::SetTransparent(bool transparent) {
     if (transparent == Transparent) return;
     Transparent = transparent;
-    if (Canvas) Canvas->Repaint();
+    Changed();
 }
 
 } // namespace quill::draw

@@ -61,13 +61,12 @@ public:
     int HAlignment = 0;
     int VAlignment = 0;
 
-    void ReleaseResources() override;
-    void Paint(QPainter& device) override;
     bool HasMoreProperties() const override { return true; }
     void WriteMarkup() override;
     void ReadMarkup() override;
     void SetDataValue(const QString& value) override;
 
+    // The shadow is not part of the markup: it repaints and tells listeners but marks nothing.
     void SetShadow(bool shadow);
     void SetDrawStyle(std::uint8_t style);
     void SetHAlignment(int alignment);
@@ -77,7 +76,15 @@ public:
 protected:
     explicit TText(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {}
     void AfterConstruction() override { Kind = skText; }
+    void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                    const TShapeStyle& style) const override;
+    // The single-line letters stretched to the rectangle, built when the text, font or rectangle
+    // changes rather than on every paint.
+    void RebuildPaintCache() override;
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
+
+private:
+    QPainterPath m_letters; // single-line mode: the letters laid into Bounds
 };
 
 class TxPicture : public TDataBindRectShape {
@@ -89,8 +96,6 @@ public:
     // Replaces the picture by the bytes of an image file (kept whole, whatever they decode to).
     void SetPictureData(const QByteArray& bytes);
 
-    void ReleaseResources() override;
-    void Paint(QPainter& device) override;
     bool HasMoreProperties() const override { return true; }
     void WriteMarkup() override;
     void ReadMarkup() override;
@@ -106,11 +111,16 @@ public:
 protected:
     explicit TxPicture(TBaseCanvas* canvas);
     void AfterConstruction() override { Kind = skPicture; }
+    void PaintShape(TDrawSurface& surface, const TPaintContext& context,
+                    const TShapeStyle& style) const override;
+    void RebuildPaintCache() override;
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
     QByteArray m_data;
     QImage m_image;
+    // The image as painted: see-through where it has its top-left pixel's colour while Transparent.
+    QImage m_paintImage;
 };
 
 } // namespace quill::draw

@@ -2,6 +2,7 @@
 
 #include <QFontMetricsF>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <cmath>
 
 namespace quill::draw {
@@ -220,9 +221,8 @@ void TDrawSurface::EndContainer() {
 }
 
 void TDrawSurface::SetSmoothing(bool highQuality) {
-    m_painter.setRenderHint(QPainter::Antialiasing, highQuality);
-    m_painter.setRenderHint(QPainter::TextAntialiasing, highQuality);
-    m_painter.setRenderHint(QPainter::SmoothPixmapTransform, highQuality);
+    m_painter.setRenderHints(
+        QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, highQuality);
 }
 
 void TDrawSurface::SetClip(const QPainterPath& area) {
@@ -258,13 +258,17 @@ QPen TDrawSurface::MakePen(const QColor& color, double width, int dashStyle) {
     return pen;
 }
 
-QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColor& background) const {
+QImage TDrawSurface::HatchTile(int style, const QColor& foreground, const QColor& background) {
     const std::uint8_t* pattern = HatchPattern(style);
-    if (!pattern) return QBrush(foreground);
+    if (!pattern) return {};
     QImage tile(8, 8, QImage::Format_ARGB32);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             tile.setPixelColor(x, y, (pattern[y] & (0x80 >> x)) ? foreground : background);
+    return tile;
+}
+
+QBrush TDrawSurface::HatchBrush(const QImage& tile) const {
     QBrush brush(tile);
     // Texels stay 1/96 in and upright on every device, whatever the world transform.
     const QTransform full = m_painter.transform();
@@ -272,8 +276,41 @@ QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColo
     return brush;
 }
 
+QBrush TDrawSurface::HatchBrush(int style, const QColor& foreground, const QColor& background) const {
+    const QImage tile = HatchTile(style, foreground, background);
+    if (tile.isNull()) return QBrush(foreground);
+    return HatchBrush(tile);
+}
+
 void TDrawSurface::FillPath(const QBrush& brush, const QPainterPath& path) {
+    if (brush.style() == Qt::TexturePattern && !m_painter.hasClipping() && m_painter.paintEngine() &&
+        m_painter.paintEngine()->type() == QPaintEngine::Raster) {
+        fillInBands(brush, path);
+        return;
+    }
     m_painter.fillPath(path, brush);
+}
+
+// Qt's raster engine hands a patterned fill of more than about a hundred spans at a time to its
+// thread pool. For shapes of a label's size the hand-over costs more than the fill itself, and on
+// a busy machine the painting thread waits for the pool on every hatched shape. Bands a few pixel
+// rows high stay below that count; a clip along whole pixel rows leaves each pixel's coverage as
+// it was, so the picture does not change.
+void TDrawSurface::fillInBands(const QBrush& brush, const QPainterPath& path) {
+    constexpr int kBandRows = 12;
+    const QTransform t = m_painter.transform();
+    const QRect area = t.mapRect(path.controlPointRect()).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.height() <= kBandRows) {
+        m_painter.fillPath(path, brush);
+        return;
+    }
+    for (int y = area.top(); y <= area.bottom(); y += kBandRows) {
+        m_painter.resetTransform();
+        m_painter.setClipRect(QRect(area.left(), y, area.width(), kBandRows));
+        m_painter.setTransform(t);
+        m_painter.fillPath(path, brush);
+    }
+    m_painter.setClipping(false);
 }
 
 void TDrawSurface::DrawPath(const QPen& pen, const QPainterPath& path) {

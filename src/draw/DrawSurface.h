@@ -109,6 +109,10 @@ public:
     QBrush SolidBrush(const QColor& color) const { return QBrush(color); }
     // A hatch brush whose pattern cells stay 1/96 in and upright whatever the transform.
     QBrush HatchBrush(int style, const QColor& foreground, const QColor& background) const;
+    // The same from a tile made once by HatchTile (shapes keep theirs between paints).
+    QBrush HatchBrush(const QImage& tile) const;
+    // The 8x8 tile of a hatch style in two colours; a null image for a style that does not exist.
+    static QImage HatchTile(int style, const QColor& foreground, const QColor& background);
 
     void FillPath(const QBrush& brush, const QPainterPath& path);
     void DrawPath(const QPen& pen, const QPainterPath& path);
@@ -135,6 +139,7 @@ public:
 
 private:
     void apply();
+    void fillInBands(const QBrush& brush, const QPainterPath& path);
     // Scale that turns a font's point size on paper into world units of this surface.
     static constexpr double kTextScale = 1.0 / 72.0;
 

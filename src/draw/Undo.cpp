@@ -1,5 +1,6 @@
 #include "draw/Undo.h"
 
+#include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 
 #include <charconv>
@@ -16,8 +17,8 @@ std::string ShortFloatText(float value) {
 }
 
 TOperationMove::TOperationMove(TBaseShape* shape, float dx, float dy)
-    : TOperation("Move (" + ShortFloatText(dx) + "," + ShortFloatText(dy) + ")"), Shape(shape), Dx(dx),
-      Dy(dy) {}
+    : TOperation("Move (" + ShortFloatText(dx) + "," + ShortFloatText(dy) + ")"),
+      Shape(shape ? shape->shared_from_this() : nullptr), Dx(dx), Dy(dy) {}
 
 void TOperationMove::Execute() {
     if (Shape) Shape->MoveBy(Dx, Dy);
@@ -27,13 +28,9 @@ void TOperationMove::Revert() {
     if (Shape) Shape->MoveBy(-Dx, -Dy);
 }
 
-void TOperationMove::ForgetShape(const TBaseShape* shape) {
-    if (Shape == shape) Shape = nullptr;
-}
-
 TOperationRotate::TOperationRotate(TBaseShape* shape, int oldAngle, int newAngle)
-    : TOperation("RotateTo " + std::to_string(newAngle)), Shape(shape), OldAngle(oldAngle),
-      NewAngle(newAngle) {}
+    : TOperation("RotateTo " + std::to_string(newAngle)), Shape(shape ? shape->shared_from_this() : nullptr),
+      OldAngle(oldAngle), NewAngle(newAngle) {}
 
 void TOperationRotate::Execute() {
     if (Shape) Shape->SetAngle(NewAngle);
@@ -43,8 +40,27 @@ void TOperationRotate::Revert() {
     if (Shape) Shape->SetAngle(OldAngle);
 }
 
-void TOperationRotate::ForgetShape(const TBaseShape* shape) {
-    if (Shape == shape) Shape = nullptr;
+TOperationRemove::TOperationRemove(std::string name, TBaseCanvas* canvas,
+                                   std::vector<const TBaseShape*> shapes)
+    : TOperation(std::move(name)), m_canvas(canvas) {
+    for (const TBaseShape* s : shapes)
+        if (auto held = m_canvas->SharedShape(s)) m_targets.push_back(std::move(held));
+}
+
+void TOperationRemove::Execute() {
+    std::vector<const TBaseShape*> targets;
+    for (const auto& s : m_targets)
+        targets.push_back(s.get());
+    m_removed = m_canvas->TakeShapes(targets);
+    m_canvas->SetModified(true);
+    m_canvas->Repaint();
+}
+
+void TOperationRemove::Revert() {
+    m_canvas->InsertShapes(m_removed);
+    m_removed.clear();
+    m_canvas->SetModified(true);
+    m_canvas->Repaint();
 }
 
 TOperationMacro::TOperationMacro(std::string name)
@@ -69,11 +85,6 @@ void TOperationMacro::Execute() {
 void TOperationMacro::Revert() {
     for (auto& op : m_operations)
         op->Revert();
-}
-
-void TOperationMacro::ForgetShape(const TBaseShape* shape) {
-    for (auto& op : m_operations)
-        op->ForgetShape(shape);
 }
 
 TOperation* TUndoList::At(int index) const {
@@ -101,11 +112,6 @@ bool TUndoList::Redo() {
     ++m_position;
     m_operations[static_cast<std::size_t>(m_position)]->Execute();
     return true;
-}
-
-void TUndoList::ForgetShape(const TBaseShape* shape) {
-    for (auto& op : m_operations)
-        op->ForgetShape(shape);
 }
 
 } // namespace quill::draw

@@ -1,11 +1,11 @@
 #pragma once
-// Recorded editing operations. The canvas performs a drag-move and the end of a handle drag by
-// recording an operation and executing it; every operation can also reverse itself, so the list
-// could later be walked backwards and forwards.
+// Recorded editing operations. The canvas performs a drag-move, the end of a handle drag, a
+// deletion and a cut by recording an operation and executing it; every operation can also reverse
+// itself, so the list can be walked backwards and forwards.
 //
-// Operations name their shapes without owning them. The canvas tells the list when a shape
-// leaves it (ForgetShape), and an operation whose shape is gone does nothing when executed or
-// reverted, so an old entry never touches a freed shape.
+// Operations share the ownership of their shapes with the canvas: a shape taken off the canvas
+// lives on, whole, in the operation that took it (and in any older one that names it), so reverting
+// a deletion brings back exactly what was deleted and no entry ever names a freed shape.
 
 #include <memory>
 #include <string>
@@ -13,7 +13,14 @@
 
 namespace quill::draw {
 
+class TBaseCanvas;
 class TBaseShape;
+
+// A shape taken out of a canvas and the stacking-order index it had.
+struct TRemovedShape {
+    int Index = -1;
+    std::shared_ptr<TBaseShape> Shape;
+};
 
 class TOperation {
 public:
@@ -26,18 +33,16 @@ public:
 
     virtual void Execute() = 0;
     virtual void Revert() = 0;
-    // Drops every reference to `shape`; the default holds none.
-    virtual void ForgetShape(const TBaseShape* shape) {}
 };
 
+// The shape must be held by a canvas (or some other shared owner) when the operation is made.
 class TOperationMove : public TOperation {
 public:
     TOperationMove(TBaseShape* shape, float dx, float dy);
     void Execute() override;
     void Revert() override;
-    void ForgetShape(const TBaseShape* shape) override;
 
-    TBaseShape* Shape;
+    std::shared_ptr<TBaseShape> Shape;
     float Dx;
     float Dy;
 };
@@ -47,11 +52,27 @@ public:
     TOperationRotate(TBaseShape* shape, int oldAngle, int newAngle);
     void Execute() override;
     void Revert() override;
-    void ForgetShape(const TBaseShape* shape) override;
 
-    TBaseShape* Shape;
+    std::shared_ptr<TBaseShape> Shape;
     int OldAngle;
     int NewAngle;
+};
+
+// Takes shapes off the canvas (deletion, cut) and keeps them, markup, pictures and barcode
+// components and all; Revert puts each back where it stood.
+class TOperationRemove : public TOperation {
+public:
+    TOperationRemove(std::string name, TBaseCanvas* canvas, std::vector<const TBaseShape*> shapes);
+    void Execute() override;
+    void Revert() override;
+    // The shapes taken out by the last Execute, with their places (empty after Revert).
+    const std::vector<TRemovedShape>& Removed() const { return m_removed; }
+
+private:
+    TBaseCanvas* m_canvas;
+    // Held for the operation's whole life, so a target named again by Execute is always the same.
+    std::vector<std::shared_ptr<TBaseShape>> m_targets;
+    std::vector<TRemovedShape> m_removed;
 };
 
 class TOperationMacro : public TOperation {
@@ -62,7 +83,6 @@ public:
     TOperation* At(int index) const;
     void Execute() override;
     void Revert() override;
-    void ForgetShape(const TBaseShape* shape) override;
 
 private:
     std::vector<std::unique_ptr<TOperation>> m_operations;
@@ -81,11 +101,9 @@ public:
     // Frees every entry after UndoPosition (last first), appends, and makes it the position.
     TOperation* Add(std::unique_ptr<TOperation> operation);
     // Walk the list: Undo reverts the operation at the position and steps back; Redo steps
-    // forward and executes. Both return false at the ends. The program offers no command for
-    // them yet; they keep the list's contract honest.
+    // forward and executes. Both return false at the ends.
     bool Undo();
     bool Redo();
-    void ForgetShape(const TBaseShape* shape);
 
 private:
     std::vector<std::unique_ptr<TOperation>> m_operations;

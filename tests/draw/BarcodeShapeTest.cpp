@@ -181,7 +181,7 @@ TEST(BarcodeShape, KeepsTheChosenBarColour) {
     canvas.Origin = QPointF(-1.5, -0.75);
     {
         QPainter p(&img);
-        b->Paint(p);
+        b->Draw(p, canvas.ScreenContext());
     }
     EXPECT_EQ(b->BrushColor, 0x0000FFu);
     bool red = false;

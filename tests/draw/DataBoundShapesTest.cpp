@@ -23,7 +23,7 @@ QImage paintAt96(TBaseShape& shape, int w, int h) {
     QImage img = whiteImage(w, h);
     shape.Selected = shape.Focused = false;
     QPainter p(&img);
-    shape.Paint(p);
+    shape.Draw(p, shape.Canvas->ScreenContext());
     return img;
 }
 
@@ -203,7 +203,7 @@ TEST(PictureShape, TopLeftColourIsTransparentWhileSet) {
     {
         QPainter p(&img);
         pic->Selected = pic->Focused = false;
-        pic->Paint(p);
+        pic->Draw(p, canvas.ScreenContext());
     }
     EXPECT_EQ(img.pixelColor(5, 5), QColor(Qt::white)); // black keyed out, white paper shows
     EXPECT_EQ(img.pixelColor(36, 36), QColor(Qt::red));

@@ -20,7 +20,7 @@ QImage render(TBaseCanvas& canvas, std::initializer_list<TBaseShape*> shapes, in
     for (TBaseShape* s : shapes) {
         s->Selected = s->Focused = false;
         QPainter p(&img);
-        s->Paint(p);
+        s->Draw(p, canvas.ScreenContext());
     }
     QDir().mkpath(QUILL_TEST_OUTPUT);
     img.save(QString(QUILL_TEST_OUTPUT) + "/" + name + ".png");
@@ -102,7 +102,7 @@ TEST(ShapePaint, HatchSwatchesAllFiftyThree) {
         auto r = make<TRectangle>(canvas, "Rectangle", x + 0.05, y + 0.05, x + 0.45, y + 0.45, {},
                                   " BrushColor='8388608' BrushMode='" + std::to_string(style + 2) + "'");
         r->Selected = r->Focused = false;
-        r->Paint(p);
+        r->Draw(p, canvas.ScreenContext());
         const std::uint8_t* pattern = HatchPattern(style);
         ASSERT_NE(pattern, nullptr);
         int bits = 0;
@@ -132,7 +132,8 @@ TEST(ShapePaint, PenWidthScalesWithZoomAndHandlesDoNot) {
     canvas.Origin = QPointF(-1.5, -1.5);
     {
         QPainter p(&h);
-        r->Paint(p);
+        r->Draw(p, canvas.ScreenContext());
+        r->DrawHandles(p, canvas.ScreenContext());
     }
     // Top-left handle at screen (1.5 - 0.75) in = 72 px, 6 px square, filled blue.
     EXPECT_EQ(h.pixelColor(72, 72), QColor(0, 0, 255));
@@ -141,15 +142,15 @@ TEST(ShapePaint, PenWidthScalesWithZoomAndHandlesDoNot) {
 
 TEST(ShapePaint, PrintingClipsToTheFrameAndDrawsNoHandles) {
     TBaseCanvas canvas;
-    canvas.Printing = true;
-    canvas.FrameRegion = QPainterPath(); // a canvas starts with its default 3 x 2 in frame
-    canvas.FrameRegion.addRect(QRectF(-0.5, -0.5, 1, 1));
+    TPaintContext print;
+    print.Printing = true;
+    print.FrameRegion.addRect(QRectF(-0.5, -0.5, 1, 1));
+    print.Origin = QPointF(-1, -1);
     auto r = make<TRectangle>(canvas, "Rectangle", -1, -1, 1, 1, {}, " BrushColor='0'");
     QImage img = whiteImage(192, 192);
-    canvas.Origin = QPointF(-1, -1);
     {
         QPainter p(&img);
-        r->Paint(p);
+        r->Draw(p, print);
     }
     EXPECT_TRUE(dark(img, 1.0, 1.0));
     EXPECT_FALSE(dark(img, 0.25, 1.0));
@@ -164,7 +165,7 @@ TEST(ShapePaint, SameDrawingOnPdf) {
         pdf.setResolution(600);
         QPainter p(&pdf);
         auto star = make<TSquarePolygon>(canvas, "SuqarePolygon", 0.5, 0.5, 2, 2, {}, " BrushMode='20'");
-        star->Paint(p);
+        star->Draw(p, canvas.ScreenContext());
     }
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -185,7 +186,7 @@ TEST(ShapePaint, SameDrawingOnSvgAtItsResolution) {
         QPainter p(&gen);
         auto r = make<TRectangle>(canvas, "Rectangle", 0.5, 0.5, 1.5, 1.0, {}, " BrushColor='255'");
         r->Selected = r->Focused = false;
-        r->Paint(p);
+        r->Draw(p, canvas.ScreenContext());
     }
     // Vectors stay in inches under a transform of 300 units per inch.
     EXPECT_TRUE(svg.contains("fill=\"#ff0000\""));

@@ -101,14 +101,16 @@ TEST(UndoListAdd, CompoundNamesAndMemberOrder) {
     EXPECT_EQ(ShortFloatText(0), "0");
 }
 
-TEST_F(UndoList, AnEntryNamingADeletedShapeDoesNothing) {
-    addRect(0, 0, 1, 1);
-    click(0.5, 0.5);
-    canvas.DeleteSelection();
+TEST_F(UndoList, AnEntryNamingAShapeTakenOffTheCanvasStillHoldsIt) {
+    TBaseShape* r = addRect(0, 0, 1, 1);
+    drag(0.5, 0.5, 1, 0.5); // recorded move by (0.5, 0)
+    canvas.Clear();         // not recorded: the shape leaves the canvas for good
     EXPECT_EQ(canvas.ShapeCount(), 0);
-    // The recorded move names the freed shape; walking the list must not touch it.
+    // The move still holds the shape, so walking the list touches a live shape, not a freed one.
     EXPECT_TRUE(canvas.UndoList().Undo());
+    EXPECT_EQ(r->Bounds, QRectF(0, 0, 1, 1));
     EXPECT_TRUE(canvas.UndoList().Redo());
+    EXPECT_EQ(r->Bounds, QRectF(0.5, 0, 1, 1));
 }
 
 TEST_F(UndoList, RecordOperationExecutesAndAnnounces) {
