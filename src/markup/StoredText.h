@@ -34,6 +34,13 @@ QString TrimBlanks(const QString& text);
 // Empty or nothing but blanks.
 bool IsBlank(std::string_view text);
 bool IsBlank(const QString& text);
+// A literal is stored text (it would otherwise fit both kinds).
+inline std::string_view TrimBlanks(const char* text) {
+    return TrimBlanks(std::string_view(text));
+}
+inline bool IsBlank(const char* text) {
+    return IsBlank(std::string_view(text));
+}
 
 // Equal when ASCII letters are compared without case; every other byte exactly.
 bool SameTextNoCase(std::string_view a, std::string_view b);

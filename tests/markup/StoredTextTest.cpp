@@ -151,6 +151,9 @@ TEST(StoredText, BlanksAreTheSpaceAndTheControlCharacters) {
         EXPECT_EQ(TrimBlanks(FromStoredText(c.text)), FromStoredText(c.trimmed));
         EXPECT_EQ(IsBlank(FromStoredText(c.text)), c.trimmed.empty());
     }
+    // A literal is taken as stored text.
+    EXPECT_EQ(TrimBlanks(" a "), std::string_view("a"));
+    EXPECT_TRUE(IsBlank("\t "));
     // Numbers are read with the same blanks around them.
     EXPECT_EQ(TextToInt("\t42\r\n"), 42);
     EXPECT_EQ(TextToFloat("\x01 1.5 "), 1.5);
