@@ -28,30 +28,7 @@ std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-bool parseInteger(std::string_view text, long long& out) {
-    std::string_view s = TrimBlanks(text);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return false;
-    unsigned long long v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v > 0x8000000000000000ULL) return false;
-    out = negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
-    return negative || v <= 0x7FFFFFFFFFFFFFFFULL;
-}
-
 } // namespace
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && IsBlankChar(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && IsBlankChar(s.back()))
-        s.remove_suffix(1);
-    return s;
-}
 
 QString TrimBlanks(const QString& text) {
     qsizetype from = 0, to = text.size();
@@ -225,13 +202,6 @@ double TextToFloat(std::string_view text) {
 
 std::string IntToText(long long value) {
     return std::to_string(value);
-}
-
-bool TryTextToInt(std::string_view text, int& value) {
-    long long v = 0;
-    if (!parseInteger(text, v) || v < INT32_MIN || v > INT32_MAX) return false;
-    value = static_cast<int>(v);
-    return true;
 }
 
 int TextToInt(std::string_view text) {

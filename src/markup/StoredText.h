@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -29,7 +30,13 @@ constexpr bool IsBlankChar(char c) {
 constexpr bool IsBlankChar(QChar c) {
     return c.unicode() <= u' ';
 }
-std::string_view TrimBlanks(std::string_view text);
+constexpr std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlankChar(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankChar(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
 QString TrimBlanks(const QString& text);
 // Empty or nothing but blanks.
 bool IsBlank(std::string_view text);
@@ -74,11 +81,27 @@ QString FromStoredText(std::string_view bytes);
 std::string FloatToText(double value);
 double TextToFloat(std::string_view text); // fixed or scientific, '.' only
 std::string IntToText(long long value);
-int TextToInt(std::string_view text);                 // decimal, optional sign
-bool TryTextToInt(std::string_view text, int& value); // the same; false instead of throwing
-std::uint8_t TextToByte(std::string_view text);       // an integer truncated to 8 bits
-std::string BoolToText(bool value);                   // "-1" / "0"
-bool TextToBool(std::string_view text);               // a number (non-zero is true), True or False
+int TextToInt(std::string_view text); // decimal, optional sign
+// The same, false instead of throwing (and `value` as it was). Inline: the print list reads a
+// quantity cell of every row with it.
+inline bool TryTextToInt(std::string_view text, int& value) {
+    std::string_view s = TrimBlanks(text);
+    bool negative = false;
+    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
+        negative = s.front() == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return false;
+    unsigned int v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || v > (negative ? 0x80000000u : 0x7FFFFFFFu))
+        return false;
+    value = negative ? static_cast<int>(0u - v) : static_cast<int>(v);
+    return true;
+}
+std::uint8_t TextToByte(std::string_view text); // an integer truncated to 8 bits
+std::string BoolToText(bool value);             // "-1" / "0"
+bool TextToBool(std::string_view text);         // a number (non-zero is true), True or False
 
 // Font style bits as the drawing surface numbers them.
 enum TFontStyleBit : std::uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
