@@ -27,6 +27,9 @@ namespace {
 
 using draw::TBaseCanvas;
 
+// The rulers' background in this window.
+constexpr std::uint32_t kRulerColor = 15263976;
+
 struct ToolButton {
     const char* objectName;
     int code;
@@ -109,21 +112,22 @@ QIcon toolIcon(int code) {
 } // namespace
 
 TFirstWindow::TFirstWindow(QWidget* parent)
-    : QMainWindow(parent), m_canvas(new TBaseCanvas(this)), m_view(new draw::TCanvasWidget(m_canvas)),
+    : QMainWindow(parent), m_document(std::make_unique<project::TProjectDocument>()),
+      m_canvas(&m_document->Canvas), m_view(new draw::TCanvasWidget(m_canvas)), m_grid(nullptr),
       m_hScroll(new QScrollBar(Qt::Horizontal)), m_vScroll(new QScrollBar(Qt::Vertical)),
       m_tools(new QButtonGroup(this)), m_scaleLabel(new QLabel), m_unitLabel(new QLabel),
       m_mouseLabel(new QLabel) {
     setObjectName(QStringLiteral("FM_Main"));
     setWindowTitle(QStringLiteral("Quillmark Enterprise 6 - [ Untitled ]"));
-    m_canvas->SetRulerColor(15263976);
+    m_canvas->SetRulerColor(kRulerColor);
 
     auto* work = new QWidget;
-    auto* grid = new QGridLayout(work);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    grid->addWidget(m_view, 0, 0);
-    grid->addWidget(m_vScroll, 0, 1);
-    grid->addWidget(m_hScroll, 1, 0);
+    m_grid = new QGridLayout(work);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    m_grid->setSpacing(0);
+    m_grid->addWidget(m_view, 0, 0);
+    m_grid->addWidget(m_vScroll, 0, 1);
+    m_grid->addWidget(m_hScroll, 1, 0);
     setCentralWidget(work);
 
     // Positions are set before the scroll bars are connected, so the canvas keeps its centred view.
@@ -141,10 +145,8 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     connect(m_vScroll, &QScrollBar::valueChanged, this,
             [this](int v) { m_canvas->SetOriginY((v - 500) / 10.0); });
 
-    m_project = std::make_unique<project::TProjectFile>(*m_canvas, m_pageInfo, m_sheet);
-    m_project->Info.ProgramRelease = project::kProgramRelease;
     ShowError = [this](const QString& message) { QMessageBox::critical(this, windowTitle(), message); };
-    m_project->Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
+    m_document->File.Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
     AskSaveChanges = [this] {
         const auto answer = QMessageBox::question(
             this, windowTitle(), QStringLiteral("Current file has been modified, save it? "),
@@ -177,7 +179,13 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     m_unitLabel->setText(m_canvas->DesignUnit() == draw::duCM ? QStringLiteral("Design unit: cm")
                                                               : QStringLiteral("Design unit: Inch"));
     showScale();
+    connectCanvas();
 
+    resize(900, 640);
+    m_view->setFocus();
+}
+
+void TFirstWindow::connectCanvas() {
     connect(m_canvas, &TBaseCanvas::OnMouseMove, this,
             [this](TBaseCanvas*, Qt::KeyboardModifiers, int x, int y) {
                 const QPointF d = m_canvas->ScreenToDesignPoint(x, y);
@@ -191,9 +199,38 @@ TFirstWindow::TFirstWindow(QWidget* parent)
     });
     connect(m_canvas, &TBaseCanvas::OnKeyDown, this,
             [this](TBaseCanvas*, int key, Qt::KeyboardModifiers shift) { canvasKeyDown(key, shift); });
+}
 
-    resize(900, 640);
-    m_view->setFocus();
+std::unique_ptr<project::TProjectDocument> TFirstWindow::freshDocument() {
+    auto document = std::make_unique<project::TProjectDocument>();
+    document->File.Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
+    // The label is centred for the control it will be shown in, as a frame load on the shown
+    // canvas would centre it.
+    document->Canvas.SetControlSize(m_view->size());
+    document->Canvas.CenterView();
+    return document;
+}
+
+void TFirstWindow::adopt(std::unique_ptr<project::TProjectDocument> document) {
+    TBaseCanvas* canvas = &document->Canvas;
+    // The view settings are the window's, not the project's.
+    canvas->SetDesignUnit(m_canvas->DesignUnit());
+    canvas->SetShowRuler(m_canvas->ShowRuler());
+    canvas->SetRulerColor(kRulerColor);
+
+    auto* view = new draw::TCanvasWidget(canvas);
+    const bool focused = m_view->hasFocus();
+    disconnect(m_canvas, nullptr, this, nullptr);
+    delete m_grid->replaceWidget(m_view, view);
+    view->setGeometry(m_view->geometry());
+    delete m_view; // before the canvas it shows
+    m_view = view;
+    m_view->show();
+    if (focused) m_view->setFocus();
+    m_canvas = canvas;
+    connectCanvas();
+    m_tools->button(0)->setChecked(true);
+    m_document.swap(document); // the old project goes when `document` does
 }
 
 void TFirstWindow::showEvent(QShowEvent* event) {
@@ -206,8 +243,8 @@ void TFirstWindow::showEvent(QShowEvent* event) {
     }
     // The canvas centred its default frame before it had a size; as New does, give it the label
     // frame of the page info now that the window is laid out.
-    project::ApplyLabelFrame(*m_canvas, m_pageInfo);
-    m_project->ClearModifiedFlags();
+    project::ApplyLabelFrame(*m_canvas, m_document->PageInfo);
+    Project().ClearModifiedFlags();
 }
 
 void TFirstWindow::buildToolButtons() {
@@ -371,7 +408,7 @@ void TFirstWindow::refreshTitle() {
 }
 
 bool TFirstWindow::confirmDiscardOrSave() {
-    if (!m_project->IsProjectModified()) return true;
+    if (!Project().IsProjectModified()) return true;
     switch (AskSaveChanges()) {
     case TSaveAnswer::Cancel:
         return false;
@@ -387,11 +424,11 @@ bool TFirstWindow::confirmDiscardOrSave() {
 
 void TFirstWindow::New() {
     if (!confirmDiscardOrSave()) return;
-    m_project->NewProject();
+    adopt(freshDocument());
     m_fileName = QStringLiteral("Untitled");
     m_fileNamed = false;
     refreshTitle();
-    m_project->ClearModifiedFlags();
+    Project().ClearModifiedFlags();
     m_view->setFocus();
 }
 
@@ -404,23 +441,25 @@ void TFirstWindow::Open() {
 }
 
 bool TFirstWindow::OpenProjectFile(const QString& path) {
+    std::unique_ptr<project::TProjectDocument> opened = freshDocument();
     try {
-        if (!m_project->OpenProject(path)) return false; // the refusal was shown
+        if (!opened->File.OpenProject(path)) return false; // the refusal was shown
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
         return false;
     }
+    adopt(std::move(opened));
     m_fileName = path;
     m_fileNamed = true;
     m_openedFromArgument = m_openedFromArgument || !m_laidOut;
     refreshTitle();
-    m_project->ClearModifiedFlags();
+    Project().ClearModifiedFlags();
     return true;
 }
 
 bool TFirstWindow::SaveProjectFile(const QString& path) {
     try {
-        m_project->SaveProject(path);
+        Project().SaveProject(path);
     } catch (const std::exception& e) {
         // The previous file is untouched; nothing the user made is lost.
         ShowError(QString::fromLocal8Bit(e.what()));
@@ -433,7 +472,7 @@ bool TFirstWindow::SaveProjectFile(const QString& path) {
 }
 
 void TFirstWindow::Save() {
-    if (m_project->IsProjectModified()) {
+    if (Project().IsProjectModified()) {
         const QString path = m_fileNamed ? m_fileName : AskSaveFileName();
         if (!path.isEmpty()) SaveProjectFile(path);
     }

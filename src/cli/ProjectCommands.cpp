@@ -6,6 +6,7 @@
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
 #include "draw/ShapeKinds.h"
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 #include "page/LabelRenderer.h"
 #include "page/PageRenderer.h"
@@ -157,15 +158,10 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     };
 
     // The header as stored: the edition is written into it, never read back into the fields.
-    std::string edition, release;
-    if (const markup::TXMLNode* statement = info.Header.FindChild("Statement"))
-        if (const markup::TXMLNode* version = statement->FindChild("Version")) {
-            edition = stored(version->GetAttribute("Ver"));
-            release = stored(version->GetAttribute("Release"));
-        }
+    const markup::TXMLNode* version = markup::ChildOf(info.Header.FindChild("Statement"), "Version");
     kv("author", utf8(info.Author));
-    kv("edition", edition);
-    kv("release", release);
+    kv("edition", utf8(markup::AttributeText(version, "Ver")));
+    kv("release", utf8(markup::AttributeText(version, "Release")));
 
     const page::TPageInfo& p = doc.PageInfo;
     kv("paper name", stored(p.PaperName));

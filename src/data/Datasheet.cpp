@@ -5,7 +5,6 @@
 
 #include <QFileInfo>
 #include <algorithm>
-#include <charconv>
 
 namespace quill::data {
 
@@ -17,23 +16,6 @@ std::string nameKey(std::string_view name) {
     for (char& ch : key)
         if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     return key;
-}
-
-// The integer of a TAG-QTY cell; false when the cell is not one.
-bool quantityOf(std::string_view cell, long long& out) {
-    std::string_view s = markup::TrimBlanks(cell);
-    bool negative = false;
-    if (!s.empty() && (s.front() == '+' || s.front() == '-')) {
-        negative = s.front() == '-';
-        s.remove_prefix(1);
-    }
-    if (s.empty()) return false;
-    unsigned int v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v > 0x80000000u || (!negative && v > 0x7FFFFFFFu))
-        return false;
-    out = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
-    return true;
 }
 
 } // namespace
@@ -154,9 +136,9 @@ void TDatasheet::BuildPrintList() {
     }
     const auto& column = m_grid.Cells[static_cast<std::size_t>(qtyCol)];
     const auto quantityAt = [&column](int r) {
-        long long q = 1;
-        if (!quantityOf(column[static_cast<std::size_t>(r)], q)) q = 1;
-        return std::clamp<long long>(q, 0, INT32_MAX);
+        int q = 0;
+        if (!markup::TryTextToInt(column[static_cast<std::size_t>(r)], q)) return 1LL; // not an integer
+        return static_cast<long long>(std::max(q, 0));
     };
     // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
     long long total = 0;
@@ -234,7 +216,7 @@ void TDatasheet::DeleteAllRows() {
 }
 
 QString TDatasheet::AddColumn(const QString& name) {
-    const QString trimmed = QString::fromStdString(std::string(markup::TrimBlanks(name.toStdString())));
+    const QString trimmed = markup::TrimBlanks(name);
     if (trimmed.isEmpty() || FindColumn(trimmed) >= 0) return tr(messages::kBadNewColumnName);
     m_grid.Resize(ColCount() + 1, RowCount());
     m_grid.Cells.back().set(0, trimmed.toStdString());

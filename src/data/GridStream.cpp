@@ -27,29 +27,6 @@ std::string storedToUtf8(std::string_view stored) {
     return markup::FromStoredText(stored).toStdString();
 }
 
-// Splits `text` into lines ended by CR LF, LF or CR, each with the offset of its first byte.
-class LineReader {
-public:
-    explicit LineReader(std::string_view text) : m_text(text) {}
-    bool atEnd() const { return m_pos >= m_text.size(); }
-    std::size_t pos() const { return m_pos; }
-    std::string_view next() {
-        const std::size_t start = m_pos;
-        std::size_t end = m_text.find_first_of("\r\n", start);
-        if (end == std::string_view::npos) {
-            m_pos = m_text.size();
-            return m_text.substr(start);
-        }
-        m_pos = end + 1;
-        if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n') ++m_pos;
-        return m_text.substr(start, end - start);
-    }
-
-private:
-    std::string_view m_text;
-    std::size_t m_pos = 0;
-};
-
 } // namespace
 
 std::string TDatasheet::SaveGridStream() const {
@@ -63,22 +40,19 @@ std::string TDatasheet::SaveGridStream() const {
             const std::string_view text =
                 m_grid.Cells[static_cast<std::size_t>(c)][static_cast<std::size_t>(r)];
             if (text.empty()) continue;
-            std::string stored = utf8ToStored(text);
             // Line breaks inside a cell travel as characters 9 and 8. A lone LF is encoded as well:
             // written raw it would end the line and cut the rest of the datasheet off on reading.
-            if (stored.find_first_of("\r\n") != std::string::npos)
-                for (char& ch : stored)
-                    ch = ch == '\r' ? '\t' : ch == '\n' ? '\b' : ch;
-            out += std::to_string(c) + ',' + std::to_string(r) + ',' + stored + "\r\n";
+            out += std::to_string(c) + ',' + std::to_string(r) + ',' +
+                   markup::EscapeLineBreaks(utf8ToStored(text)) + "\r\n";
         }
     }
     return out;
 }
 
 std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
-    LineReader lines(stream);
-    if (lines.atEnd()) return 0;
-    const std::string_view first = lines.next();
+    markup::TLineReader lines(stream);
+    if (lines.AtEnd()) return 0;
+    const std::string_view first = lines.Next();
     if (first.empty()) return 0;
     const std::size_t comma = first.find(',');
     const int cols = markup::TextToInt(first.substr(0, comma));
@@ -93,9 +67,9 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
     TGridData grid;
     grid.Resize(cols, rows);
     std::size_t stop = stream.size();
-    while (!lines.atEnd()) {
-        const std::size_t lineStart = lines.pos();
-        const std::string_view line = lines.next();
+    while (!lines.AtEnd()) {
+        const std::size_t lineStart = lines.Pos();
+        const std::string_view line = lines.Next();
         if (line.substr(0, 2) == "cw") {
             const std::string_view rest = line.size() > 3 ? line.substr(3) : std::string_view();
             const std::size_t sep = rest.find(',');
@@ -121,11 +95,7 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
                     .arg(cols)
                     .arg(rows)
                     .toStdString());
-        std::string text(line.substr(c2 + 1));
-        if (text.find('\b') != std::string::npos) {
-            for (char& ch : text)
-                ch = ch == '\t' ? '\r' : ch == '\b' ? '\n' : ch;
-        }
+        std::string text = markup::UnescapeLineBreaks(line.substr(c2 + 1));
         // Cells hold one line: what follows the first line break is dropped.
         text.resize(std::min(text.size(), text.find_first_of("\r\n")));
         grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), storedToUtf8(text));

@@ -53,7 +53,7 @@ QStringList GenerateSequence(const TSequenceRequest& request) {
 
 int NonNumericCharacterCount(const QString& text) {
     int count = 0;
-    for (const QChar ch : text.trimmed())
+    for (const QChar ch : markup::TrimBlanks(text))
         if (ch < u'0' || ch > u'9') ++count;
     return count;
 }

@@ -16,22 +16,6 @@ namespace quill::draw {
 
 namespace {
 
-// Lines as a text list splits them: CR LF, LF or a lone CR ends a line; a final empty line is
-// not a line.
-std::vector<std::string_view> splitLines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            lines.push_back(text.substr(start, i - start));
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 QClipboard* clipboard() {
     return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
                                                                         : nullptr;
@@ -78,7 +62,7 @@ void TBaseCanvas::CutSelection() {
 }
 
 bool TBaseCanvas::PasteText(const std::string& text) {
-    const std::vector<std::string_view> lines = splitLines(text);
+    const std::vector<std::string_view> lines = markup::SplitLines(text);
     if (lines.size() <= 1 || markup::TrimBlanks(lines.front()) != kShapeClipboardTag) return false;
     std::string rest;
     for (std::size_t i = 1; i < lines.size(); ++i) {

@@ -6,18 +6,13 @@
 
 #include "draw/BaseShape.h"
 #include "markup/Markup.h"
+#include "markup/StoredText.h"
 
 #include <QIODevice>
 
 namespace quill::draw {
 
 namespace {
-
-bool isBlank(std::string_view s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) > ' ') return false;
-    return true;
-}
 
 // Each line of `text` (split at CR LF, LF or CR) ended by CR LF.
 void appendLines(std::string& out, std::string_view text) {
@@ -83,7 +78,7 @@ bool TBaseCanvas::LoadCanvasText(std::string_view text) {
         LoadingGuard guard(m_loading);
         // A blank stream changes nothing, not even the frame text: emptying it would make the next
         // save drop the frame the canvas still shows.
-        if (!isBlank(text)) {
+        if (!markup::IsBlank(text)) {
             m_shapesText.clear();
             try {
                 markup::TXMLParser doc;
@@ -94,8 +89,8 @@ bool TBaseCanvas::LoadCanvasText(std::string_view text) {
                 if (const markup::TXMLNode* shapes = doc.FindChild("Shapes"))
                     shapesText = doc.NodeToText(*shapes);
                 Clear();
-                if (!isBlank(frameText)) LoadFrame(frameText);
-                if (!isBlank(shapesText)) AddShapesFromText(shapesText);
+                if (!markup::IsBlank(frameText)) LoadFrame(frameText);
+                if (!markup::IsBlank(shapesText)) AddShapesFromText(shapesText);
                 ok = true;
             } catch (const std::exception&) {
                 // A shape whose markup does not convert: what was read before it stays.

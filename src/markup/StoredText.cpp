@@ -1,5 +1,6 @@
 #include "markup/StoredText.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -27,19 +28,28 @@ std::string quoted(std::string_view text) {
     return "'" + std::string(text) + "'";
 }
 
-bool isSpace(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+} // namespace
+
+QString TrimBlanks(const QString& text) {
+    qsizetype from = 0, to = text.size();
+    while (from < to && IsBlankChar(text[from]))
+        ++from;
+    while (to > from && IsBlankChar(text[to - 1]))
+        --to;
+    return from == 0 && to == text.size() ? text : text.mid(from, to - from);
 }
 
-std::string_view trimSpaces(std::string_view s) {
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return s;
+bool IsBlank(std::string_view text) {
+    return TrimBlanks(text).empty();
 }
 
-bool equalsNoCase(std::string_view a, std::string_view b) {
+bool IsBlank(const QString& text) {
+    for (const QChar c : text)
+        if (!IsBlankChar(c)) return false;
+    return true;
+}
+
+bool SameTextNoCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         char x = a[i], y = b[i];
@@ -50,36 +60,39 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return true;
 }
 
-bool parseInteger(std::string_view text, long long& out) {
-    std::string_view s = trimSpaces(text);
-    bool negative = false;
-    if (!s.empty() && (s[0] == '+' || s[0] == '-')) {
-        negative = s[0] == '-';
-        s.remove_prefix(1);
+std::string_view TLineReader::Next() {
+    const std::size_t start = m_pos;
+    const std::size_t end = m_text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+        m_pos = m_text.size();
+        return m_text.substr(std::min(start, m_text.size()));
     }
-    if (s.empty()) return false;
-    unsigned long long v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || v > 0x8000000000000000ULL) return false;
-    out = negative ? static_cast<long long>(0 - v) : static_cast<long long>(v);
-    return negative || v <= 0x7FFFFFFFFFFFFFFFULL;
+    m_pos = end + 1;
+    if (m_text[end] == '\r' && m_pos < m_text.size() && m_text[m_pos] == '\n') ++m_pos;
+    return m_text.substr(start, end - start);
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+std::vector<std::string_view> SplitLines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    for (TLineReader reader(text); !reader.AtEnd();)
+        lines.push_back(reader.Next());
+    return lines;
 }
 
-} // namespace
+std::string TextToStoredLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    for (TLineReader reader(text); !reader.AtEnd();) {
+        out.append(reader.Next());
+        out += "\r\n";
+    }
+    return out;
+}
 
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ')
-        s.remove_prefix(1);
-    while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ')
-        s.remove_suffix(1);
-    return s;
+std::string StoredLinesToText(std::string_view bytes) {
+    std::string out = TextToStoredLines(bytes);
+    if (out.size() >= 2) out.resize(out.size() - 2);
+    return out;
 }
 
 std::string ToStoredText(const QString& text) {
@@ -152,7 +165,7 @@ std::string FloatToText(double value) {
 }
 
 double TextToFloat(std::string_view text) {
-    const std::string_view s = trimSpaces(text);
+    const std::string_view s = TrimBlanks(text);
     // Accept exactly [sign] digits [. digits] [E [sign] digits], with at least one mantissa digit.
     std::size_t i = 0;
     if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
@@ -192,10 +205,9 @@ std::string IntToText(long long value) {
 }
 
 int TextToInt(std::string_view text) {
-    long long v = 0;
-    if (!parseInteger(text, v) || v < INT32_MIN || v > INT32_MAX)
-        throw EConvertError(quoted(text) + " is not a valid integer value");
-    return static_cast<int>(v);
+    int v = 0;
+    if (!TryTextToInt(text, v)) throw EConvertError(quoted(text) + " is not a valid integer value");
+    return v;
 }
 
 std::uint8_t TextToByte(std::string_view text) {
@@ -207,9 +219,9 @@ std::string BoolToText(bool value) {
 }
 
 bool TextToBool(std::string_view text) {
-    const std::string_view s = trimSpaces(text);
-    if (equalsNoCase(s, "true")) return true;
-    if (equalsNoCase(s, "false")) return false;
+    const std::string_view s = TrimBlanks(text);
+    if (SameTextNoCase(s, "true")) return true;
+    if (SameTextNoCase(s, "false")) return false;
     try {
         return TextToFloat(s) != 0;
     } catch (const EConvertError&) {
@@ -236,16 +248,16 @@ std::string FontStyleToText(std::uint8_t styles) {
 }
 
 std::uint8_t TextToFontStyle(std::string_view text) {
-    std::string_view s = trimSpaces(text);
+    std::string_view s = TrimBlanks(text);
     if (!s.empty() && s.front() == '[') s.remove_prefix(1);
     if (!s.empty() && s.back() == ']') s.remove_suffix(1);
     std::uint8_t styles = 0;
-    while (!trimSpaces(s).empty()) {
+    while (!TrimBlanks(s).empty()) {
         const auto comma = s.find(',');
-        const std::string_view name = trimSpaces(s.substr(0, comma));
+        const std::string_view name = TrimBlanks(s.substr(0, comma));
         bool found = false;
         for (std::size_t i = 0; i < kFontStyleNames.size(); ++i)
-            if (equalsNoCase(name, kFontStyleNames[i])) {
+            if (SameTextNoCase(name, kFontStyleNames[i])) {
                 styles |= static_cast<std::uint8_t>(1u << i);
                 found = true;
             }
@@ -272,12 +284,41 @@ std::string HexToBytes(std::string_view hex) {
     std::string out((hex.size() + 1) / 2, '\0');
     std::size_t o = 0, i = 0;
     for (; i + 1 < hex.size(); i += 2) {
-        const int hi = hexDigit(hex[i]), lo = hexDigit(hex[i + 1]);
+        const int hi = HexDigitValue(hex[i]), lo = HexDigitValue(hex[i + 1]);
         out[o++] = (hi < 0 || lo < 0) ? '\0' : static_cast<char>(hi * 16 + lo);
     }
     if (i < hex.size()) {
-        const int d = hexDigit(hex[i]);
+        const int d = HexDigitValue(hex[i]);
         out[o++] = static_cast<char>(d < 0 ? 0 : d);
+    }
+    return out;
+}
+
+std::string EscapeLineBreaks(std::string_view text) {
+    std::string out(text);
+    if (out.find_first_of("\r\n") == std::string::npos) return out;
+    for (char& ch : out)
+        ch = ch == '\r' ? '\t' : ch == '\n' ? '\b' : ch;
+    return out;
+}
+
+std::string UnescapeLineBreaks(std::string_view text) {
+    std::string out(text);
+    if (out.find('\b') == std::string::npos) return out;
+    for (char& ch : out)
+        ch = ch == '\t' ? '\r' : ch == '\b' ? '\n' : ch;
+    return out;
+}
+
+std::string AttributeLookAlikes(std::string_view value) {
+    std::string out(value);
+    for (char& ch : out) {
+        if (ch == '\'')
+            ch = '\x92';
+        else if (ch == '<')
+            ch = '\x8B';
+        else if (ch == '>')
+            ch = '\x9B';
     }
     return out;
 }

@@ -1,5 +1,6 @@
 #include "page/PageInfo.h"
 
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <cmath>
@@ -8,53 +9,11 @@ namespace quill::page {
 
 namespace {
 
-// Attribute values go into the stream unescaped and the markup reader knows no escapes, so the three
-// characters that would end a value or a tag are written as their typographic look-alikes of
-// Windows-1252 (’ ‹ ›): a name with an apostrophe then reads back looking the same.
-std::string attributeText(std::string_view value) {
-    std::string out(value);
-    for (char& ch : out) {
-        if (ch == '\'')
-            ch = '\x92';
-        else if (ch == '<')
-            ch = '\x8B';
-        else if (ch == '>')
-            ch = '\x9B';
-    }
-    return out;
-}
-
-std::string trimmed(std::string_view s) {
-    return std::string(markup::TrimBlanks(s));
-}
-
 std::string num(long long value) {
     return std::to_string(value);
 }
 std::string len(float value) {
     return FormatTwoDecimals(value);
-}
-
-// Readers of one attribute each: absent attributes leave the field alone.
-void readText(const markup::TXMLNode* node, std::string_view name, std::string& field, bool trim = false) {
-    if (!node) return;
-    if (const std::string* value = node->FindAttribute(name)) field = trim ? trimmed(*value) : *value;
-}
-
-template <typename T> void readInt(const markup::TXMLNode* node, std::string_view name, T& field) {
-    if (!node) return;
-    if (const std::string* value = node->FindAttribute(name))
-        field = static_cast<T>(markup::TextToInt(*value));
-}
-
-void readFloat(const markup::TXMLNode* node, std::string_view name, float& field) {
-    if (!node) return;
-    if (const std::string* value = node->FindAttribute(name))
-        field = static_cast<float>(markup::TextToFloat(*value));
-}
-
-const markup::TXMLNode* child(const markup::TXMLNode* node, std::string_view name) {
-    return node ? node->FindChild(name) : nullptr;
 }
 
 } // namespace
@@ -99,6 +58,9 @@ void TPageInfo::SetOrientation(std::uint8_t value) {
 }
 
 std::string TPageInfo::WriteStream() {
+    // Names go into attribute values, which the markup reader reads without escapes: a name with
+    // an apostrophe is written with its look-alike and reads back looking the same.
+    const auto attributeText = [](std::string_view value) { return markup::AttributeLookAlikes(value); };
     std::string s;
     s += "<PageInfo TemplateDir='" + attributeText(TemplateDir) + "' TemplateName='" +
          attributeText(TemplateName) + "'>\r\n";
@@ -128,62 +90,61 @@ std::string TPageInfo::WriteStream() {
 
 void TPageInfo::ReadStream(std::string_view text) {
     m_document.Parse(text);
+    using markup::ChildOf;
+    using markup::ReadAttribute;
     const markup::TXMLNode* root = &m_document;
-    readText(root, "TemplateDir", TemplateDir);
-    readText(root, "TemplateName", TemplateName);
+    ReadAttribute(root, "TemplateDir", TemplateDir);
+    ReadAttribute(root, "TemplateName", TemplateName);
 
-    if (const markup::TXMLNode* printer = child(root, "Printer"); printer && printer->HasAttribute("Name")) {
-        PrinterName = trimmed(printer->GetAttribute("Name"));
+    if (markup::ReadTrimmedAttribute(ChildOf(root, "Printer"), "Name", PrinterName)) {
         if (PrinterInstalled()) {
             SelectCurrentPrinter(markup::FromStoredText(PrinterName));
             PrinterName = markup::ToStoredText(CurrentPrinterName());
         }
     }
 
-    if (const markup::TXMLNode* label = child(root, "Label")) {
-        readInt(label, "BackMode", BackMode);
-        readInt(label, "Color", Color);
+    if (const markup::TXMLNode* label = ChildOf(root, "Label")) {
+        ReadAttribute(label, "BackMode", BackMode);
+        ReadAttribute(label, "Color", Color);
         if (BackMode == 1) {
-            readInt(label, "BackPicDrawStyle", BackPicDrawStyle);
+            ReadAttribute(label, "BackPicDrawStyle", BackPicDrawStyle);
             if (const markup::TXMLNode* pic = label->FindChild("EmbedBackPic")) EmbedBackPic = pic->Text();
         }
-        const markup::TXMLNode* outside = child(label, "Outside");
-        readInt(outside, "Figure", OutsideFigure);
-        readFloat(outside, "Width", LabelWidth);
-        readFloat(outside, "Height", LabelHeight);
-        readFloat(outside, "CR", CR);
-        const markup::TXMLNode* inside = child(label, "Inside");
-        readInt(inside, "Figure", InsideFigure);
-        readFloat(inside, "Width", InsideWidth);
-        readFloat(inside, "Height", InsideHeight);
-        readFloat(inside, "CR", InsideCR);
+        const markup::TXMLNode* outside = ChildOf(label, "Outside");
+        ReadAttribute(outside, "Figure", OutsideFigure);
+        ReadAttribute(outside, "Width", LabelWidth);
+        ReadAttribute(outside, "Height", LabelHeight);
+        ReadAttribute(outside, "CR", CR);
+        const markup::TXMLNode* inside = ChildOf(label, "Inside");
+        ReadAttribute(inside, "Figure", InsideFigure);
+        ReadAttribute(inside, "Width", InsideWidth);
+        ReadAttribute(inside, "Height", InsideHeight);
+        ReadAttribute(inside, "CR", InsideCR);
     }
 
-    if (const markup::TXMLNode* layout = child(root, "PageLayout")) {
-        const markup::TXMLNode* paper = child(layout, "Paper");
-        readInt(paper, "Type", PaperType);
-        readText(paper, "Name", PaperName, true);
-        readFloat(paper, "Width", PaperWidth);
-        readFloat(paper, "Height", PaperHeight);
-        readInt(paper, "Orientation", Orientation);
-        const markup::TXMLNode* margin = child(layout, "Margin");
-        readFloat(margin, "Left", MarginLeft);
-        readFloat(margin, "Right", MarginRight);
-        readFloat(margin, "Top", MarginTop);
-        readFloat(margin, "Bottom", MarginBottom);
-        const markup::TXMLNode* space = child(layout, "Space");
-        readInt(space, "VStyle", VStyle);
-        readInt(space, "HStyle", HStyle);
-        readFloat(space, "VSpace", VSpace);
-        readFloat(space, "HSpace", HSpace);
+    if (const markup::TXMLNode* layout = ChildOf(root, "PageLayout")) {
+        const markup::TXMLNode* paper = ChildOf(layout, "Paper");
+        ReadAttribute(paper, "Type", PaperType);
+        markup::ReadTrimmedAttribute(paper, "Name", PaperName);
+        ReadAttribute(paper, "Width", PaperWidth);
+        ReadAttribute(paper, "Height", PaperHeight);
+        ReadAttribute(paper, "Orientation", Orientation);
+        const markup::TXMLNode* margin = ChildOf(layout, "Margin");
+        ReadAttribute(margin, "Left", MarginLeft);
+        ReadAttribute(margin, "Right", MarginRight);
+        ReadAttribute(margin, "Top", MarginTop);
+        ReadAttribute(margin, "Bottom", MarginBottom);
+        const markup::TXMLNode* space = ChildOf(layout, "Space");
+        ReadAttribute(space, "VStyle", VStyle);
+        ReadAttribute(space, "HStyle", HStyle);
+        ReadAttribute(space, "VSpace", VSpace);
+        ReadAttribute(space, "HSpace", HSpace);
         // The stored counts are taken as they are, even with AutoCalc on.
-        const markup::TXMLNode* arrange = child(layout, "Arrange");
-        if (arrange)
-            if (const std::string* value = arrange->FindAttribute("AutoCalc"))
-                AutoCalc = markup::TextToBool(*value);
-        readInt(arrange, "Rows", Rows);
-        readInt(arrange, "Cols", Cols);
-        readInt(arrange, "Order", Order);
+        const markup::TXMLNode* arrange = ChildOf(layout, "Arrange");
+        ReadAttribute(arrange, "AutoCalc", AutoCalc);
+        ReadAttribute(arrange, "Rows", Rows);
+        ReadAttribute(arrange, "Cols", Cols);
+        ReadAttribute(arrange, "Order", Order);
     }
 }
 

@@ -53,14 +53,15 @@ QString CurrentPrinterName() {
 void SelectCurrentPrinter(const QString& name) {
     if (!PrinterInstalled()) return;
     const QStringList printers = InstalledPrinters();
-    QString chosen = printers.contains(name.trimmed()) ? name.trimmed() : QPrinterInfo::defaultPrinterName();
+    const QString trimmed = markup::TrimBlanks(name);
+    QString chosen = printers.contains(trimmed) ? trimmed : QPrinterInfo::defaultPrinterName();
     if (chosen.isEmpty()) chosen = printers.first();
     CurrentPrinter().setPrinterName(chosen);
 }
 
 void TPageInfo::LoadPaperTable(const std::string& printerName) {
     if (!PrinterInstalled()) return;
-    const QString name = storedToQString(printerName).trimmed();
+    const QString name = markup::TrimBlanks(storedToQString(printerName));
     if (!InstalledPrinters().contains(name)) return;
     PaperTable.clear();
     const QList<QPageSize> sizes = QPrinterInfo::printerInfo(name).supportedPageSizes();

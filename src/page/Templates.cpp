@@ -16,17 +16,6 @@ std::string trimmed(std::string_view s) {
     return std::string(markup::TrimBlanks(s));
 }
 
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-        if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-        if (x != y) return false;
-    }
-    return true;
-}
-
 std::string stored(const QString& text) {
     return markup::ToStoredText(text);
 }
@@ -49,18 +38,11 @@ TTemplateFile::TTemplateFile(QString path) : m_path(std::move(path)) {
                              .arg(m_path, file.errorString())
                              .toStdString());
     const QByteArray bytes = file.readAll();
-    std::string_view text(bytes.constData(), static_cast<std::size_t>(bytes.size()));
     Section* current = nullptr;
-    while (!text.empty()) {
-        const std::size_t end = text.find_first_of("\r\n");
-        std::string_view raw = text.substr(0, end);
-        if (end == std::string_view::npos) {
-            text = {};
-        } else {
-            const std::size_t next =
-                end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-            text.remove_prefix(next);
-        }
+    for (markup::TLineReader lines(
+             std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+         !lines.AtEnd();) {
+        const std::string_view raw = lines.Next();
         const std::string line = trimmed(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
             const std::string name = trimmed(std::string_view(line).substr(1, line.size() - 2));
@@ -85,7 +67,7 @@ TTemplateFile::TTemplateFile(QString path) : m_path(std::move(path)) {
 
 TTemplateFile::Section* TTemplateFile::findSection(const std::string& name) {
     for (auto& section : m_sections)
-        if (sameName(section.name, name)) return &section;
+        if (markup::SameTextNoCase(section.name, name)) return &section;
     return nullptr;
 }
 
@@ -113,7 +95,7 @@ std::optional<std::string> TTemplateFile::Value(const QString& category, const Q
     if (!section) return std::nullopt;
     const std::string key = trimmed(stored(name));
     for (const auto& line : section->lines)
-        if (!line.key.empty() && sameName(line.key, key)) return line.value;
+        if (!line.key.empty() && markup::SameTextNoCase(line.key, key)) return line.value;
     return std::nullopt;
 }
 
@@ -164,7 +146,7 @@ bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, T
     const std::string key = trimmed(stored(name));
     info.TemplateName = key;
     for (const auto& line : section->lines)
-        if (!line.key.empty() && sameName(line.key, key)) info.TemplateName = line.key;
+        if (!line.key.empty() && markup::SameTextNoCase(line.key, key)) info.TemplateName = line.key;
     info.OutsideFigure = static_cast<std::uint8_t>(ints[0]);
     info.LabelWidth = floats[1];
     info.LabelHeight = floats[2];
@@ -230,7 +212,7 @@ void TTemplateFile::SaveTemplate(const QString& name, const TPageInfo& info, boo
     const std::string value = TemplateRecord(info, insideFigureOn);
     bool replaced = false;
     for (auto& line : custom->lines)
-        if (!line.key.empty() && sameName(line.key, key)) {
+        if (!line.key.empty() && markup::SameTextNoCase(line.key, key)) {
             line.value = value;
             replaced = true;
             break;
@@ -250,7 +232,7 @@ bool TTemplateFile::DeleteTemplate(const QString& name) {
     if (!custom) return false;
     const std::string key = trimmed(stored(name));
     for (auto it = custom->lines.begin(); it != custom->lines.end(); ++it)
-        if (!it->key.empty() && sameName(it->key, key)) {
+        if (!it->key.empty() && markup::SameTextNoCase(it->key, key)) {
             custom->lines.erase(it);
             write();
             return true;

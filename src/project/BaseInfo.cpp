@@ -1,5 +1,6 @@
 #include "project/BaseInfo.h"
 
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 #include "project/SafeSave.h"
 
@@ -10,7 +11,9 @@
 
 namespace quill::project {
 
+using markup::AttributeText;
 using markup::FromStoredText;
+using markup::IsBlank;
 using markup::ToStoredText;
 using markup::TXMLNode;
 using markup::TXMLParser;
@@ -18,23 +21,6 @@ using markup::TXMLParser;
 namespace {
 
 const QString kHeaderStream = QStringLiteral("BaseInfo.dat");
-
-std::string trimmed(std::string_view s) {
-    const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!s.empty() && isSpace(s.front()))
-        s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back()))
-        s.remove_suffix(1);
-    return std::string(s);
-}
-
-QString stored(const std::string& s) {
-    return FromStoredText(s);
-}
-
-bool isBlank(const QString& s) {
-    return s.trimmed().isEmpty();
-}
 
 bool isSecretKey(const QString& rawKey) {
     const QString key = rawKey.trimmed();
@@ -49,7 +35,7 @@ double headerRelease(const TXMLParser& doc) {
     const std::string* release = version ? version->FindAttribute("Release") : nullptr;
     if (!release) return 0;
     try {
-        return markup::TextToFloat(trimmed(*release));
+        return markup::TextToFloat(*release);
     } catch (const std::exception& e) {
         throw EProjectError(("The project header holds a bad release number: " + std::string(e.what())));
     }
@@ -140,36 +126,34 @@ void TBaseInfo::ReadHeader(std::string_view text) {
     TXMLParser doc;
     doc.Parse(text);
     QString author = Author;
-    if (const TXMLNode* statement = doc.FindChild("Statement"))
-        if (const TXMLNode* a = statement->FindChild("Author"))
-            if (const std::string* name = a->FindAttribute("Name")) author = stored(*name);
+    markup::ReadAttribute(markup::ChildOf(doc.FindChild("Statement"), "Author"), "Name", author);
 
     QString pagePath = PageInfoPath, pageFile = PageInfoFile;
     if (const TXMLNode* page = doc.FindChild("PageInfo")) {
-        pagePath = stored(page->GetAttribute("Path"));
-        pageFile = stored(page->GetAttribute("File"));
+        pagePath = AttributeText(page, "Path");
+        pageFile = AttributeText(page, "File");
     }
     QString canvasPath = CanvasPath, canvasFile = CanvasFile;
     if (const TXMLNode* canvas = doc.FindChild("CanvasInfo")) {
-        canvasPath = stored(canvas->GetAttribute("Path"));
-        canvasFile = stored(canvas->GetAttribute("File"));
+        canvasPath = AttributeText(canvas, "Path");
+        canvasFile = AttributeText(canvas, "File");
     }
     int mode = OwnGridDataFrom;
     QString dataPath = DataPath, conStr = ConnectionString, sql = SqlText;
     if (const TXMLNode* data = doc.FindChild("DataInfo")) {
         if (const std::string* m = data->FindAttribute("OwnGridDataFrom")) {
             try {
-                mode = markup::TextToInt(trimmed(*m));
+                mode = markup::TextToInt(*m);
             } catch (const std::exception& e) {
                 throw EProjectError("The project header holds a bad data mode: " + std::string(e.what()));
             }
             if (mode != 0 && mode != 1)
                 throw EProjectError("The project header holds an unknown data mode: '" + *m + "'");
         }
-        dataPath = stored(data->GetAttribute("Path"));
+        dataPath = AttributeText(data, "Path");
         if (mode == 1) {
-            conStr = stored(data->GetAttribute("FileConStr"));
-            sql = stored(data->GetAttribute("FileADOSQL"));
+            conStr = AttributeText(data, "FileConStr");
+            sql = AttributeText(data, "FileADOSQL");
         }
     }
     Header.Parse(text);
@@ -262,22 +246,22 @@ bool TBaseInfo::OpenProject(const QString& fileName) {
     }
     ReadHeader(headerText);
 
-    if (!isBlank(PageInfoPath) && !isBlank(PageInfoFile)) {
+    if (!IsBlank(PageInfoPath) && !IsBlank(PageInfoFile)) {
         auto stream = root->OpenStream(PageInfoPath + u'\\' + PageInfoFile);
         if (PageInfo) PageInfo->LoadFromStream(*stream);
     }
-    if (!isBlank(CanvasFile) && !isBlank(CanvasPath) && Canvas)
+    if (!IsBlank(CanvasFile) && !IsBlank(CanvasPath) && Canvas)
         Canvas->LoadFromStream(*root->OpenStream(CanvasPath + u'\\' + CanvasFile));
-    if (!isBlank(DataPath)) {
+    if (!IsBlank(DataPath)) {
         auto data = root->OpenStorage(DataPath);
         if (OwnGridDataFrom == 1) {
-            if (!isBlank(ConStrFile))
+            if (!IsBlank(ConStrFile))
                 ConnectionString =
                     FromStoredText(StoredLinesToText(data->OpenStream(ConStrFile)->ReadAllBytes()));
-            if (!isBlank(SqlFile))
+            if (!IsBlank(SqlFile))
                 SqlText = FromStoredText(StoredLinesToText(data->OpenStream(SqlFile)->ReadAllBytes()));
             if (Datasheet) Datasheet->ConnectQuery(ConnectionString, SqlText);
-        } else if (!isBlank(DataFile) && Datasheet) {
+        } else if (!IsBlank(DataFile) && Datasheet) {
             Datasheet->LoadFromStream(*data->OpenStream(DataFile));
         }
     }

@@ -711,33 +711,4 @@ void TStgStream::WriteBytes(std::string_view bytes) {
         fail(QStringLiteral("Cannot write the stream %1.").arg(quoted(Name())));
 }
 
-// ---------------------------------------------------------------------------------------------
-// Text lines
-
-std::string TextToStoredLines(std::string_view text) {
-    std::string out;
-    if (text.empty()) return out;
-    out.reserve(text.size() + 2);
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            out += "\r\n";
-        } else if (c == '\n') {
-            out += "\r\n";
-        } else {
-            out += c;
-        }
-    }
-    // A text ending with a line break has no further (empty) line.
-    if (!(out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)) out += "\r\n";
-    return out;
-}
-
-std::string StoredLinesToText(std::string_view bytes) {
-    std::string out = TextToStoredLines(bytes);
-    if (out.size() >= 2) out.resize(out.size() - 2);
-    return out;
-}
-
 } // namespace quill::project

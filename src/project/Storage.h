@@ -15,6 +15,8 @@
 // opened from it is gone. Every element can be open only once at a time (exclusive sharing);
 // opening it a second time while a wrapper for it lives fails.
 
+#include "markup/StoredText.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -170,10 +172,8 @@ bool IsStorageFile(const QString& fileName);
 // a root without handle; a file with the signature that cannot be read raises EStgError.
 std::shared_ptr<TStgStorage> OpenStorageFile(const QString& fileName);
 
-// Stored text as lines: every line ends with CR LF, the last one too; an empty text writes
-// nothing. Line breaks inside `text` (CR LF, LF or CR) separate its lines.
-std::string TextToStoredLines(std::string_view text);
-// The reverse: the lines joined with CR LF, without a trailing line break.
-std::string StoredLinesToText(std::string_view bytes);
+// Text streams are written and read as stored-text lines (markup/StoredText.h).
+using markup::StoredLinesToText;
+using markup::TextToStoredLines;
 
 } // namespace quill::project

@@ -1,10 +1,12 @@
 #include "app/FirstWindow.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
+#include "draw/ui/CanvasWidget.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using quill::app::TFirstWindow;
@@ -132,4 +134,148 @@ TEST(FileCommands, OpensAProjectWithEveryDataBoundKind) {
     // A picture of the window for a person to look at.
     QDir().mkpath(QUILL_TEST_OUTPUT);
     h.window.grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/window-with-objects.png"));
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+// The same bytes with `from` replaced by `to` (equal lengths: the container stays readable and
+// only the stream that holds the text is damaged).
+QByteArray replaced(QByteArray bytes, const QByteArray& from, const QByteArray& to) {
+    const qsizetype at = bytes.indexOf(from);
+    EXPECT_GE(at, 0) << from.constData();
+    EXPECT_EQ(bytes.indexOf(from, at + 1), -1) << from.constData();
+    if (at >= 0) bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+// Another project, saved by the program: two ellipses and a datasheet of its own.
+QString saveOtherProject(Harness& h) {
+    const QString path = h.dir.filePath("other.qvx");
+    for (const char* figure : {"<Figure Left='-1' Top='-0.5' Right='0' Bottom='0.5'/>",
+                               "<Figure Left='0.2' Top='-0.4' Right='0.9' Bottom='0.3'/>"})
+        EXPECT_TRUE(h.window.Canvas()->AddShapeFromMarkup(quill::draw::skEllipse,
+                                                          std::string("<Ellipse>") + figure + "</Ellipse>"));
+    h.window.Project().Datasheet().SetCell(1, 1, QStringLiteral("other row"));
+    EXPECT_TRUE(h.window.SaveProjectFile(path));
+    h.window.New();
+    return path;
+}
+
+// Unsaved work over a named file: one shape and a cell saved, a second shape and another cell not.
+QString makeUnsavedWork(Harness& h) {
+    const QString path = h.dir.filePath("work.qvx");
+    h.draw();
+    h.window.Project().Datasheet().SetCell(1, 1, QStringLiteral("saved cell"));
+    EXPECT_TRUE(h.window.SaveProjectFile(path));
+    EXPECT_TRUE(h.window.Canvas()->AddShapeFromMarkup(
+        quill::draw::skLine, "<Line><Figure Left='-1' Top='0.4' Right='1' Bottom='0.45'/></Line>"));
+    h.window.Project().Datasheet().SetCell(1, 1, QStringLiteral("unsaved cell"));
+    EXPECT_TRUE(h.window.Project().IsProjectModified());
+    return path;
+}
+
+} // namespace
+
+TEST(FileCommands, DamagedProjectLeavesTheWorkAsItWas) {
+    struct Damage {
+        const char* name;
+        std::function<QByteArray(const QByteArray&)> apply;
+        const char* message; // the start of the error shown
+    };
+    const Damage damages[] = {
+        {"cut in half", [](const QByteArray& b) { return b.left(b.size() / 2); }, nullptr},
+        // The page info and the canvas are read before the datasheet fails.
+        {"number in the datasheet", [](const QByteArray& b) { return replaced(b, "cw 1,64", "cw 1,6x"); },
+         nullptr},
+        {"cell outside the grid",
+         [](const QByteArray& b) { return replaced(b, "1,1,other row", "1,7,other row"); }, "DataFile.dat: "},
+        {"newer release", [](const QByteArray& b) { return replaced(b, "Release='6.00'", "Release='9.00'"); },
+         "Can not open this file, please check the version of it!"},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        Harness h;
+        const QByteArray other = fileBytes(saveOtherProject(h));
+        ASSERT_FALSE(other.isEmpty());
+        const QString work = makeUnsavedWork(h);
+        const quill::draw::TBaseCanvas* canvas = h.window.Canvas();
+        const std::string before = h.window.Canvas()->CanvasStreamText();
+        const QString title = h.window.windowTitle();
+
+        h.openName = h.dir.filePath("damaged.qvx");
+        writeBytes(h.openName, damage.apply(other));
+        h.answer = Answer::No; // go on without saving: the open alone must not lose the work
+        h.window.Open();
+        EXPECT_EQ(h.prompts, 1);
+        ASSERT_EQ(h.errors.size(), 1);
+        EXPECT_FALSE(h.errors.front().isEmpty());
+        if (damage.message) {
+            EXPECT_TRUE(h.errors.front().startsWith(damage.message)) << h.errors.front().toStdString();
+        }
+
+        EXPECT_EQ(h.window.Canvas(), canvas);
+        EXPECT_EQ(h.window.Canvas()->ShapeCount(), 2);
+        EXPECT_EQ(h.window.Canvas()->CanvasStreamText(), before);
+        EXPECT_EQ(h.window.Project().Datasheet().Cell(1, 1), "unsaved cell");
+        EXPECT_EQ(h.window.windowTitle(), title);
+        EXPECT_EQ(h.window.CurrentFileName(), work);
+        EXPECT_TRUE(h.window.Project().IsProjectModified());
+
+        // Save writes the work, whole, over its own file.
+        h.window.Save();
+        EXPECT_EQ(h.errors.size(), 1);
+        EXPECT_FALSE(h.window.Project().IsProjectModified());
+        quill::project::TProjectDocument back;
+        ASSERT_TRUE(back.File.OpenProject(work));
+        EXPECT_EQ(back.Canvas.CanvasStreamText(), before);
+        EXPECT_EQ(back.Datasheet.Cell(1, 1), "unsaved cell");
+    }
+}
+
+TEST(FileCommands, OpenOverUnsavedWorkAfterThePrompt) {
+    for (const Answer answer : {Answer::No, Answer::Yes}) {
+        SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+        Harness h;
+        const QString other = saveOtherProject(h);
+        const QString work = makeUnsavedWork(h);
+        const std::string workText = h.window.Canvas()->CanvasStreamText();
+
+        h.answer = answer;
+        h.openName = other;
+        h.window.Open();
+        EXPECT_EQ(h.prompts, 1);
+        EXPECT_TRUE(h.errors.isEmpty());
+        ASSERT_EQ(h.window.Canvas()->ShapeCount(), 2);
+        EXPECT_EQ(h.window.Canvas()->ShapeAt(0)->Kind, quill::draw::skEllipse);
+        EXPECT_EQ(h.window.Canvas()->ShapeAt(1)->Kind, quill::draw::skEllipse);
+        EXPECT_EQ(h.window.Project().Datasheet().Cell(1, 1), "other row");
+        EXPECT_EQ(h.window.CurrentFileName(), other);
+        EXPECT_EQ(h.window.windowTitle(), "Quillmark Enterprise 6 - [ " + other + " ]");
+        EXPECT_FALSE(h.window.Project().IsProjectModified());
+        EXPECT_EQ(h.window.CanvasWidget()->Canvas(), h.window.Canvas());
+
+        // Yes saved the work first; No left its file as it was saved before.
+        quill::project::TProjectDocument back;
+        ASSERT_TRUE(back.File.OpenProject(work));
+        EXPECT_EQ(back.Canvas.ShapeCount(), answer == Answer::Yes ? 2 : 1);
+        EXPECT_EQ(back.Datasheet.Cell(1, 1), answer == Answer::Yes ? "unsaved cell" : "saved cell");
+        if (answer == Answer::Yes) {
+            EXPECT_EQ(back.Canvas.CanvasStreamText(), workText);
+        }
+
+        // The adopted canvas is the one the window edits: a new shape marks the project modified.
+        h.draw();
+        EXPECT_TRUE(h.window.Project().IsProjectModified());
+    }
 }

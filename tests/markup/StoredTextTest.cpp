@@ -1,6 +1,9 @@
 #include "markup/StoredText.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+#include <vector>
 
 using namespace quill::markup;
 
@@ -74,4 +77,127 @@ TEST(StoredText, Windows1252WithQuestionMarks) {
                                   "5 \x97 ?"));
     EXPECT_EQ(FromStoredText(stored), QString::fromUtf8("Caf\u00e9 \u20ac5 \u2014 ?"));
     EXPECT_EQ(FromStoredText("\x81"), QString(QChar(0x81)));
+}
+
+namespace {
+
+using Lines = std::vector<std::string_view>;
+
+} // namespace
+
+TEST(StoredText, LinesEndAtCrLfLfOrALoneCr) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        Lines lines;
+        std::string_view stored; // TextToStoredLines
+    } cases[] = {
+        {"empty text", "", {}, ""},
+        {"no line break", "a", {"a"}, "a\r\n"},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}, "a\r\nb\r\n"},
+        {"LF", "a\nb", {"a", "b"}, "a\r\nb\r\n"},
+        {"lone CR", "a\rb\r", {"a", "b"}, "a\r\nb\r\n"},
+        {"LF then CR is two breaks", "a\n\rb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"CR then CR LF", "a\r\r\nb", {"a", "", "b"}, "a\r\n\r\nb\r\n"},
+        {"empty lines stay, a final empty line is not a line",
+         "\r\n\nx\n\n",
+         {"", "", "x", ""},
+         "\r\n\r\nx\r\n\r\n"},
+        {"only a line break", "\r", {""}, "\r\n"},
+        {"blanks belong to the line", " a \t\r\n", {" a \t"}, " a \t\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SplitLines(c.text), c.lines);
+        EXPECT_EQ(TextToStoredLines(c.text), c.stored);
+        const std::string_view joined = c.stored.substr(0, c.stored.empty() ? 0 : c.stored.size() - 2);
+        EXPECT_EQ(StoredLinesToText(c.text), joined);
+        // The reader gives the same lines, each with the offset of its first byte.
+        TLineReader reader(c.text);
+        std::size_t n = 0;
+        while (!reader.AtEnd()) {
+            const std::size_t at = reader.Pos();
+            const std::string_view line = reader.Next();
+            ASSERT_LT(n, c.lines.size());
+            EXPECT_EQ(line, c.lines[n++]);
+            EXPECT_EQ(line.data(), c.text.data() + at);
+        }
+        EXPECT_EQ(n, c.lines.size());
+        EXPECT_EQ(reader.Next(), "");
+    }
+}
+
+TEST(StoredText, BlanksAreTheSpaceAndTheControlCharacters) {
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::string_view trimmed;
+    } cases[] = {
+        {"spaces", "  a b  ", "a b"},
+        {"tabs and line breaks", "\t\r\nname\t\n", "name"},
+        {"every control character", "\x01\x1f\x7f x \x0b\x0c", "\x7f x"},
+        {"NUL", "\0x\0"sv, "x"},
+        {"no-break space is text", "\xA0x\xA0", "\xA0x\xA0"},
+        {"inner blanks stay", "a\t\tb", "a\t\tb"},
+        {"only blanks", " \t\r\n\x01", ""},
+        {"empty", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TrimBlanks(c.text), c.trimmed);
+        EXPECT_EQ(IsBlank(c.text), c.trimmed.empty());
+        // The same blanks in text already made readable.
+        EXPECT_EQ(TrimBlanks(FromStoredText(c.text)), FromStoredText(c.trimmed));
+        EXPECT_EQ(IsBlank(FromStoredText(c.text)), c.trimmed.empty());
+    }
+    // A literal is taken as stored text.
+    EXPECT_EQ(TrimBlanks(" a "), std::string_view("a"));
+    EXPECT_TRUE(IsBlank("\t "));
+    // Numbers are read with the same blanks around them.
+    EXPECT_EQ(TextToInt("\t42\r\n"), 42);
+    EXPECT_EQ(TextToFloat("\x01 1.5 "), 1.5);
+    EXPECT_EQ(TextToFontStyle("\t[ fsBold ,\tfsItalic ]"), fsBold | fsItalic);
+    EXPECT_THROW(TextToInt("\xA0"
+                           "42"),
+                 EConvertError);
+
+    EXPECT_TRUE(SameTextNoCase("TAG-qty", "tag-QTY"));
+    EXPECT_FALSE(SameTextNoCase("\xC4", "\xE4")); // only ASCII letters fold
+    EXPECT_FALSE(SameTextNoCase("a", "a "));
+}
+
+TEST(StoredText, HexDigitsInEitherCase) {
+    const std::string_view digits = "0123456789abcdef";
+    for (int i = 0; i < 256; ++i) {
+        const char c = static_cast<char>(i);
+        const char lower = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+        const std::size_t at = digits.find(lower);
+        EXPECT_EQ(HexDigitValue(c), at == std::string_view::npos ? -1 : static_cast<int>(at)) << i;
+    }
+}
+
+TEST(StoredText, Escapes) {
+    struct Case {
+        const char* name;
+        std::string_view text;
+        std::string_view escaped;
+        std::string_view readBack;
+    } cases[] = {
+        {"no line break: left alone", "a\tb", "a\tb", "a\tb"},
+        {"CR LF", "one\r\ntwo", "one\t\btwo", "one\r\ntwo"},
+        {"lone LF", "one\ntwo", "one\btwo", "one\ntwo"},
+        // Without an LF nothing marks the text as escaped: the CR stays a tab.
+        {"lone CR", "one\rtwo", "one\ttwo", "one\ttwo"},
+        // A tab beside a line break reads back as a CR.
+        {"tab and LF", "a\tb\nc", "a\tb\bc", "a\rb\nc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(EscapeLineBreaks(c.text), c.escaped);
+        EXPECT_EQ(UnescapeLineBreaks(c.escaped), c.readBack);
+    }
+    EXPECT_EQ(AttributeLookAlikes("it's <b>"), "it\x92s \x8B"
+                                               "b\x9B");
+    EXPECT_EQ(AttributeLookAlikes("\"&"), "\"&");
 }

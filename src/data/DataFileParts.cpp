@@ -1,0 +1,76 @@
+#include "data/DataFileParts.h"
+
+#include "markup/StoredText.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+namespace quill::data::files {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("quill::data::DataFiles", text);
+}
+
+void fail(const QString& message) {
+    throw EDataError(message.toStdString());
+}
+
+FileBytes::FileBytes(const QString& path) : m_file(path) {
+    if (!m_file.open(QIODevice::ReadOnly))
+        fail(tr("Cannot open the file \"%1\": %2").arg(path, m_file.errorString()));
+    const qint64 size = m_file.size();
+    if (size > 0 && !m_file.isSequential()) {
+        if (const uchar* mapped = m_file.map(0, size)) {
+            m_view = std::string_view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(size));
+            return;
+        }
+    }
+    m_bytes = m_file.readAll();
+    if (m_file.error() != QFileDevice::NoError)
+        fail(tr("Cannot read the file \"%1\": %2").arg(path, m_file.errorString()));
+    m_view = std::string_view(m_bytes.constData(), static_cast<std::size_t>(m_bytes.size()));
+}
+
+TGridData gridFromColumns(std::vector<TCellColumn> columns, std::size_t rows) {
+    TGridData grid;
+    if (columns.empty() || rows == 0) return TGridData::Fresh();
+    grid.Cells.reserve(columns.size() + 1);
+    grid.Cells.emplace_back(rows);
+    for (auto& column : columns) {
+        column.resize(rows);
+        grid.Cells.push_back(std::move(column));
+    }
+    grid.ColWidths.assign(grid.Cells.size(), TGridData::kDataColWidth);
+    grid.ColWidths[0] = TGridData::kFixedColWidth;
+    // A file of column names only still gets its one (empty) data row.
+    if (grid.RowCount() < 2) grid.Resize(grid.ColCount(), 2);
+    return grid;
+}
+
+TGridData SheetCells::toGrid(const QString& path) && {
+    if (entries.empty()) return TGridData::Fresh();
+    std::uint32_t top = UINT32_MAX, left = UINT32_MAX, bottom = 0, right = 0;
+    for (const auto& e : entries) {
+        top = std::min(top, e.row), bottom = std::max(bottom, e.row);
+        left = std::min(left, e.col), right = std::max(right, e.col);
+    }
+    const std::size_t rows = bottom - top + 1, cols = right - left + 1;
+    if (static_cast<long long>(rows) * static_cast<long long>(cols) > kMaxSheetCells)
+        fail(tr("The worksheet in \"%1\" is too large to load (%2 rows, %3 columns).")
+                 .arg(path)
+                 .arg(rows)
+                 .arg(cols));
+    std::vector<TCellColumn> columns;
+    columns.reserve(cols);
+    for (std::size_t c = 0; c < cols; ++c)
+        columns.emplace_back(rows);
+    for (const auto& e : entries)
+        columns[e.col - left].set(e.row - top, e.text);
+    return gridFromColumns(std::move(columns), rows);
+}
+
+std::string numberText(double value) {
+    return markup::FloatToText(value);
+}
+
+} // namespace quill::data::files
