@@ -17,6 +17,9 @@ using namespace files;
 
 namespace {
 
+// Empty cells delimited text may gain from padding when it is small; see DelimitedParser::pad.
+constexpr std::size_t kMaxPaddingCells = std::size_t(1) << 22;
+
 bool isValidUtf8(std::string_view s) {
     const auto* p = reinterpret_cast<const unsigned char*>(s.data());
     const auto* end = p + s.size();
@@ -91,7 +94,9 @@ namespace {
 // the next block, so a file can be read through one small buffer the way a line reader reads it.
 class DelimitedParser {
 public:
-    explicit DelimitedParser(std::size_t totalBytes) : m_totalBytes(totalBytes) {}
+    // `path` names the file in a refusal; empty for text that came from elsewhere.
+    DelimitedParser(std::size_t totalBytes, QString path)
+        : m_totalBytes(totalBytes), m_path(std::move(path)) {}
 
     // Parses the complete records at the start of `text` (with `final`, the last one may lack its line
     // break) and returns how many bytes they took.
@@ -174,6 +179,7 @@ public:
     void restart() {
         m_columns.clear();
         m_rows = 0;
+        m_padding = 0;
         m_consumed = 0;
         m_delimiter = 0;
     }
@@ -184,12 +190,27 @@ public:
 
 private:
     void pushField(std::size_t col, std::string_view field) {
-        if (col == m_columns.size()) m_columns.emplace_back(m_rows);
+        if (col == m_columns.size()) {
+            pad(m_rows);
+            m_columns.emplace_back(m_rows);
+        }
         m_columns[col].push_back(field);
+    }
+
+    // Empty cells that stand for no byte of the text: short records padded to the widest one, and a
+    // new column's rows above its first field. One wide record over a run of blank lines would have
+    // a few kilobytes ask for billions of them, so beyond a few per byte the text is refused.
+    void pad(std::size_t cells) {
+        m_padding += cells;
+        if (m_padding <= std::max<std::size_t>(kMaxPaddingCells, 8 * m_totalBytes)) return;
+        const QString size = tr("%1 rows, %2 columns").arg(m_rows + 1).arg(m_columns.size());
+        fail(m_path.isEmpty() ? tr("The text is too large to load (%1).").arg(size)
+                              : tr("The file \"%1\" is too large to load (%2).").arg(m_path, size));
     }
 
     // Ends a record of `fields` fields: shorter records are padded with empty cells.
     void commit(std::size_t fields, std::size_t consumedInBlock) {
+        pad(m_columns.size() - fields);
         for (std::size_t c = fields; c < m_columns.size(); ++c)
             m_columns[c].push_back({});
         ++m_rows;
@@ -207,6 +228,8 @@ private:
     }
 
     std::size_t m_totalBytes;
+    QString m_path;
+    std::size_t m_padding = 0;
     std::size_t m_consumed = 0;
     char m_delimiter = 0;
     std::array<bool, 256> m_stops{}; // the delimiter, CR and LF: where an unquoted field ends
@@ -233,7 +256,9 @@ bool isUtf16Bom(std::string_view text) {
 
 } // namespace
 
-TGridData ParseDelimitedText(std::string_view bytes) {
+namespace {
+
+TGridData parseDelimitedText(std::string_view bytes, const QString& path) {
     std::string converted;
     std::string_view text = bytes;
     if (text.substr(0, 3) == "\xEF\xBB\xBF") {
@@ -247,9 +272,15 @@ TGridData ParseDelimitedText(std::string_view bytes) {
         text = converted;
     }
     if (text.empty()) return TGridData::Fresh();
-    DelimitedParser parser(text.size());
+    DelimitedParser parser(text.size(), path);
     parser.parse(text, true);
     return std::move(parser).finish();
+}
+
+} // namespace
+
+TGridData ParseDelimitedText(std::string_view bytes) {
+    return parseDelimitedText(bytes, {});
 }
 
 TGridData ReadDelimitedFile(const QString& path) {
@@ -281,19 +312,19 @@ TGridData ReadDelimitedFile(const QString& path) {
     if (isUtf16Bom(head)) {
         // Rare enough to take the whole file at once.
         const FileBytes bytes(path);
-        return ParseDelimitedText(bytes.view());
+        return parseDelimitedText(bytes.view(), path);
     }
     if (filled == 0) return TGridData::Fresh();
     std::size_t start = head.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
 
-    DelimitedParser parser(static_cast<std::size_t>(std::max<qint64>(file.size(), 1)));
+    DelimitedParser parser(static_cast<std::size_t>(std::max<qint64>(file.size(), 1)), path);
     for (;;) {
         const std::string_view block(buffer.get() + start, filled - start);
         const std::size_t used = parser.parse(block, atEnd);
         if (!isValidUtf8(block.substr(0, used))) {
             // Not UTF-8 after all: the whole file is Windows-1252.
             const FileBytes bytes(path);
-            return ParseDelimitedText(bytes.view());
+            return parseDelimitedText(bytes.view(), path);
         }
         parser.addConsumed(used);
         if (atEnd) break;

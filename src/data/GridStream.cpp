@@ -12,6 +12,8 @@ namespace {
 
 // Grids beyond this many cells come only from damaged or hostile files.
 constexpr long long kMaxStreamCells = 1LL << 26;
+// Every column costs memory of its own even without rows, so the columns have their own bound.
+constexpr int kMaxStreamColumns = 1 << 20;
 
 bool isAscii(std::string_view s) {
     return std::all_of(s.begin(), s.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
@@ -58,7 +60,8 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
     const int cols = markup::TextToInt(first.substr(0, comma));
     const int rows =
         markup::TextToInt(comma == std::string_view::npos ? std::string_view() : first.substr(comma + 1));
-    if (cols < 0 || rows < 0 || static_cast<long long>(cols) * rows > kMaxStreamCells)
+    if (cols < 0 || rows < 0 || cols > kMaxStreamColumns ||
+        static_cast<long long>(cols) * rows > kMaxStreamCells)
         throw EDataError(tr("DataFile.dat: a grid of %1 columns and %2 rows cannot be loaded.")
                              .arg(cols)
                              .arg(rows)

@@ -3,6 +3,7 @@
 
 #include "page/PageInfo.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quill::page {
@@ -52,6 +53,11 @@ void pitchAndOffset(Wide printable, int count, Wide size, Wide gap, std::uint8_t
 
 } // namespace
 
+int TPageInfo::LabelsPerPage() const {
+    if (Rows < 1 || Cols < 1) return 0;
+    return static_cast<int>(std::min<long long>(static_cast<long long>(Rows) * Cols, INT32_MAX));
+}
+
 int TPageInfo::AutoCols() const {
     const Wide w = Wide(PaperWidth) - MarginLeft - MarginRight;
     return autoCount(w, LabelWidth, HSpace, HStyle);
@@ -94,13 +100,13 @@ std::optional<TLabelCell> TPageInfo::LabelCell(int index) const {
 
 float TPageInfo::MaxLeftMargin() const {
     Wide room = Wide(PaperWidth) - MarginRight - Wide(Cols) * LabelWidth;
-    if (styleOf(HStyle) == 0) room -= Wide(Cols - 1) * HSpace;
+    if (styleOf(HStyle) == 0) room -= (Wide(Cols) - 1) * HSpace;
     return static_cast<float>(room);
 }
 
 float TPageInfo::MaxTopMargin() const {
     Wide room = Wide(PaperHeight) - MarginBottom - Wide(Rows) * LabelHeight;
-    if (styleOf(VStyle) == 0) room -= Wide(Rows - 1) * VSpace;
+    if (styleOf(VStyle) == 0) room -= (Wide(Rows) - 1) * VSpace;
     return static_cast<float>(room);
 }
 

@@ -123,7 +123,8 @@ public:
     int FindPaper(std::uint16_t paperType) const;
 
     // Label arrangement.
-    int LabelsPerPage() const { return Rows * Cols; }
+    // Rows x Cols: 0 for a grid without cells, at most INT32_MAX (the counts come from files too).
+    int LabelsPerPage() const;
     int AutoRows() const;
     int AutoCols() const;
     // The cell of label `index` (counted over the whole job); none when the grid has no cell.

@@ -87,6 +87,37 @@ TEST(DelimitedText, DecodesUtf8AndWindows1252) {
     EXPECT_EQ(rowsOf(ParseDelimitedText("")), (std::vector<std::string>{"Data1", ""}));
 }
 
+TEST(DelimitedText, EmptyCellsFarBeyondTheTextAreRefused) {
+    // 6 KB of text each: 2050 columns over 2050 rows are padded with 4.2 million empty cells that
+    // no byte of the file stands for. Taken, a few times the text would cost gigabytes.
+    std::string wide;
+    for (int i = 0; i < 2049; ++i)
+        wide += "a,";
+    wide += "a\n";
+    const std::string blankLines(2049, '\n');
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {{"wide record over blank lines", wide + blankLines},
+                 {"blank lines under a wide record", blankLines + wide}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(ParseDelimitedText(c.text), EDataError);
+        const QString path = outputDir() + QStringLiteral("padded.csv");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.text.data(), static_cast<qint64>(c.text.size()));
+        file.close();
+        try {
+            (void)ReadDelimitedFile(path);
+            ADD_FAILURE() << "no error";
+        } catch (const EDataError& error) {
+            const std::string message = error.what();
+            EXPECT_NE(message.find("padded.csv\" is too large"), std::string::npos) << message;
+        }
+    }
+}
+
 TEST(DataFiles, ReadsSemicolonWindows1252Csv) {
     const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("semicolon-cp1252.csv"));
     EXPECT_EQ(rowsOf(grid),

@@ -69,6 +69,7 @@ TEST(GridStream, BadStreamsLeaveTheDatasheetAsItWas) {
         {"cell outside", "2,2\r\n1,0,Code\r\n5,1,A\r\n", false},
         {"negative cell", "2,2\r\n-1,1,A\r\n", false},
         {"huge grid", "100000,100000\r\n", false},
+        {"columns without rows", "82358235,0\r\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,5 +1,6 @@
 #include "page/PageInfo.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace quill::page;
@@ -87,6 +88,21 @@ TEST(LabelArrangement, EmptyGridPlacesNothing) {
         EXPECT_FALSE(info.LabelCell(0).has_value());
         EXPECT_FALSE(info.LabelCell(123).has_value());
     }
+}
+
+TEST(LabelArrangement, CountsFromAStreamBeyondTheIntRange) {
+    // Nothing checks counts read from a project, and their product or the count of gaps must not
+    // overflow on the way to the page.
+    TPageInfo info;
+    info.ReadStream("<PageInfo><PageLayout><Space VStyle='0' HStyle='0'/>"
+                    "<Arrange AutoCalc='0' Rows='65536' Cols='65536'/></PageLayout></PageInfo>");
+    EXPECT_EQ(info.LabelsPerPage(), INT32_MAX);
+    info.ReadStream("<PageInfo><PageLayout>"
+                    "<Arrange Rows='-2147483648' Cols='-2147483648'/></PageLayout></PageInfo>");
+    EXPECT_EQ(info.LabelsPerPage(), 0);
+    EXPECT_FALSE(info.LabelCell(0).has_value());
+    EXPECT_TRUE(std::isfinite(info.MaxLeftMargin()));
+    EXPECT_TRUE(std::isfinite(info.MaxTopMargin()));
 }
 
 TEST(LabelArrangement, WideLabelsOverlapUnderEqualCells) {
