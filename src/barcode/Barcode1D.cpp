@@ -35,21 +35,6 @@ void TStBarCodeInfo::AddNarrowWide(std::string_view pattern, int wideModules) {
 
 // ---- names --------------------------------------------------------------------------------
 
-std::string_view ValidationResultText(ValidationResult r) {
-    switch (r) {
-    case vrValid:
-        return "valid";
-    case vrBadLength:
-        return "bad length";
-    case vrBadCharacter:
-        return "bad character";
-    case vrBadCheckChar:
-        return "bad check character";
-    default:
-        return "other error";
-    }
-}
-
 std::string SymbologyName(TStBarCodeType t) {
     if (t >= kSymbologies.size()) return {};
     return std::string(kSymbologies[t].markupName);
@@ -63,9 +48,8 @@ TStBarCodeType SymbologyFromName(std::string_view name) {
 
 namespace {
 
-// Symbologies whose spaces are as wide as their bars by definition.
 bool forcesUnitRatio(TStBarCodeType t) {
-    return t == bcInterleaved2of5 || t == bcCode11 || t == bcCode39 || t == bcCode93 || t == bcCode128;
+    return symbologyInfo(t).unitRatio;
 }
 
 std::string casedFor(TStBarCodeType t, std::string_view text) {
@@ -89,13 +73,80 @@ std::string checkDigitText(std::string_view digits) {
     return std::string(1, static_cast<char>('0' + linear::EanCheckDigit(digits)));
 }
 
-ValidationResult validateEan(std::string_view text, std::size_t dataLength) {
-    if (!allDigits(text)) return vrBadCharacter;
-    if (text.size() == dataLength + 1 &&
-        text.back() - '0' != linear::EanCheckDigit(text.substr(0, dataLength)))
-        return vrBadCheckChar;
-    if (text.size() == dataLength || text.size() == dataLength + 1) return vrValid;
-    return vrBadLength;
+// The first character of `text` that `accepts` refuses, as a reason; valid when there is none.
+template <class Accepts> TValidation firstRefused(std::string_view text, Accepts accepts) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (!accepts(i, text[i])) return TValidation::Character(text, i);
+    return TValidation::Ok();
+}
+
+bool isDigit(std::size_t, char c) {
+    return c >= '0' && c <= '9';
+}
+
+TValidation validateEan(std::string_view text, std::size_t dataLength) {
+    if (TValidation v = firstRefused(text, isDigit); !v.Valid()) return v;
+    if (text.size() == dataLength + 1) {
+        const int check = linear::EanCheckDigit(text.substr(0, dataLength));
+        if (text.back() - '0' != check)
+            return TValidation::CheckChar(text, dataLength, static_cast<char>('0' + check));
+    }
+    if (text.size() == dataLength || text.size() == dataLength + 1) return TValidation::Ok();
+    return TValidation::Length("needs " + std::to_string(dataLength) + " digits, or " +
+                               std::to_string(dataLength + 1) + " with the check digit, not " +
+                               std::to_string(text.size()));
+}
+
+// More symbol characters than one symbol may hold; reported as a bad character, as the encoders
+// refuse such a text while converting its characters.
+TValidation tooManySymbolCharacters() {
+    return {vrBadCharacter, -1, 0, "more than 255 symbol characters"};
+}
+
+TValidation validateUnchecked(TStBarCodeType type, std::string_view text) {
+    switch (type) {
+    case bcUPC_A:
+        return validateEan(text, 11);
+    case bcUPC_E:
+        if (TValidation v = firstRefused(text, isDigit); !v.Valid()) return v;
+        if (text.size() == 6) return TValidation::Ok();
+        return TValidation::Length("needs 6 digits, not " + std::to_string(text.size()));
+    case bcEAN_8:
+        return validateEan(text, 7);
+    case bcEAN_13:
+        return validateEan(text, 12);
+    case bcInterleaved2of5:
+        return firstRefused(text, isDigit);
+    case bcCodabar:
+        return firstRefused(text, [](std::size_t, char c) { return linear::CodabarValue(c) >= 0; });
+    case bcCode11:
+        return firstRefused(text, [](std::size_t, char c) { return c == '-' || (c >= '0' && c <= '9'); });
+    case bcCode39:
+        return firstRefused(text, [&](std::size_t i, char c) {
+            // An inner '*' would be read as the end of the symbol.
+            return linear::Code39Value(c) >= 0 && (c != '*' || i == 0 || i + 1 == text.size());
+        });
+    case bcCode93:
+    case bcCode128: {
+        TValidation v = firstRefused(text, [&](std::size_t, char c) {
+            return type == bcCode93 ? static_cast<unsigned char>(c) < 128 : linear::Code128Encodable(c);
+        });
+        if (!v.Valid()) return v;
+        try {
+            if (type == bcCode93)
+                linear::Code93CheckValues(linear::Code93Values(text));
+            else
+                linear::Code128Values(text);
+        } catch (const E1DBarcodeError&) {
+            return {vrBadCharacter, -1, 0, "the text cannot be encoded"};
+        } catch (const std::out_of_range&) {
+            return tooManySymbolCharacters();
+        }
+        return TValidation::Ok();
+    }
+    default:
+        return TValidation::Ok();
+    }
 }
 
 } // namespace
@@ -104,8 +155,14 @@ TStBarCode::TStBarCode() {
     BuildElements();
 }
 
-TStBarCode::~TStBarCode() {
-    m_painter = nullptr;
+TStBarCode::~TStBarCode() = default;
+
+std::unique_ptr<TStBarcodeComponent> MakeLinearComponent(TStBarCodeType type) {
+    auto c = std::make_unique<TStBarCode>();
+    c->BeginLoad();
+    c->SetBarCodeType(type);
+    c->EndLoad();
+    return c;
 }
 
 void TStBarCode::EndLoad() {
@@ -232,6 +289,17 @@ void TStBarCode::SetFont(const TStBarFont& v) {
 void TStBarCode::BuildElements() {
     m_elements.Clear();
     if (m_code.empty() || m_loading) return;
+    try {
+        Encode();
+    } catch (const E1DBarcodeError&) {
+        // The encoders only know that a character failed; the reason says which.
+        TValidation reason = validateUnchecked(m_type, m_code);
+        if (reason.Valid()) throw;
+        throw E1DBarcodeError(std::move(reason));
+    }
+}
+
+void TStBarCode::Encode() {
     switch (m_type) {
     case bcUPC_A:
     case bcUPC_E:
@@ -264,65 +332,30 @@ void TStBarCode::BuildElements() {
 
 // ---- validation ---------------------------------------------------------------------------
 
-ValidationResult TStBarCode::ValidateUnchecked(const std::string& text) const {
-    switch (m_type) {
-    case bcUPC_A:
-        return validateEan(text, 11);
-    case bcUPC_E:
-        if (!allDigits(text)) return vrBadCharacter;
-        return text.size() == 6 ? vrValid : vrBadLength;
-    case bcEAN_8:
-        return validateEan(text, 7);
-    case bcEAN_13:
-        return validateEan(text, 12);
-    case bcInterleaved2of5:
-        return allDigits(text) ? vrValid : vrBadCharacter;
-    case bcCodabar:
-        for (char c : text)
-            if (linear::CodabarValue(c) < 0) return vrBadCharacter;
-        return vrValid;
-    case bcCode11:
-        for (char c : text)
-            if (!(c == '-' || (c >= '0' && c <= '9'))) return vrBadCharacter;
-        return vrValid;
-    case bcCode39:
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (linear::Code39Value(text[i]) < 0) return vrBadCharacter;
-            if (text[i] == '*' && i != 0 && i + 1 != text.size()) return vrBadCharacter;
-        }
-        return vrValid;
-    case bcCode93:
-    case bcCode128:
-        try {
-            if (m_type == bcCode93)
-                linear::Code93CheckValues(linear::Code93Values(text));
-            else
-                linear::Code128Values(text);
-        } catch (const E1DBarcodeError&) {
-            return vrBadCharacter;
-        } catch (const std::out_of_range&) {
-            return vrBadCharacter;
-        }
-        return vrValid;
-    default:
-        return vrValid;
+TValidation ValidateLinearText(TStBarCodeType symbology, std::string_view text) {
+    try {
+        return validateUnchecked(symbology, casedFor(symbology, text));
+    } catch (const std::exception& e) {
+        return TValidation::Other(e.what());
     }
+}
+
+TValidation TStBarCode::Validate(std::string_view text) const {
+    return ValidateLinearText(m_type, text);
 }
 
 ValidationResult TStBarCode::ValidateCode(std::string_view text, bool reraise) const {
-    try {
-        return ValidateUnchecked(casedFor(m_type, text));
-    } catch (...) {
-        if (reraise) throw;
-        return vrOtherError;
-    }
+    return Validate(text).kind;
+}
+
+TValidation ValidateBarcodeText(TStBarCodeType symbology, std::string_view text) {
+    if (!isSymbology(symbology)) return TValidation::Other("unknown symbology");
+    if (symbologyInfo(symbology).linear) return ValidateLinearText(symbology, text);
+    return MakeComponent(symbology)->Validate(text);
 }
 
 ValidationResult IsValidBarcodeText(TStBarCodeType symbology, std::string_view text) {
-    TStBarCode probe;
-    probe.BeginLoad(); // validation needs no element list
-    probe.SetBarCodeType(symbology);
-    return probe.ValidateCode(text, false);
+    return ValidateBarcodeText(symbology, text).kind;
 }
 
 // ---- text ---------------------------------------------------------------------------------
@@ -462,6 +495,12 @@ TStBarCode::GroupBounds TStBarCode::DigitGroupBounds(double startX) const {
         }
     }
     return g;
+}
+
+const TSymbolGeometry& TStBarCode::Draw(float left, float top, float width, float height,
+                                        const TStTextMeasure& measure) {
+    m_drawn = Layout(left, top, width, height, measure);
+    return m_drawn;
 }
 
 TStBarLayout TStBarCode::Layout(float left, float top, float width, float height,
