@@ -87,6 +87,30 @@ private:
 
 enum TStCode128CodeSubset : std::uint8_t { csCodeA, csCodeB, csCodeC };
 
+class TStBarCode;
+
+// One linear symbology as the linear component runs it: how a code is cased as it is set, encoded,
+// checked and shown, and how its text stands beside the bars. Each is defined beside the others
+// (LinearSymbologies.cpp) and named by its row of the table of symbologies, so the component has
+// no branch per symbology.
+struct TLinearEncoding {
+    enum Case : std::uint8_t { kKeepCase, kUpperCase, kLowerCase };
+    Case letterCase = kKeepCase;
+    // Fills the element list from the component's code and settings; an uncodable character
+    // raises E1DBarcodeError (or the integer-conversion error for the digit symbologies).
+    void (*encode)(const TStBarCode& bc, TStBarCodeInfo& out) = nullptr;
+    // Why the (cased) text cannot be encoded; may throw, the component turns that into vrOtherError.
+    TValidation (*validate)(std::string_view text) = nullptr;
+    // The human-readable text (stored text).
+    std::string (*displayText)(const TStBarCode& bc) = nullptr;
+    // 0: the text is one line under the bars; n: the digits stand in groups of n between the
+    // guard bars (with TallGuardBars).
+    int digitGroup = 0;
+    bool firstDigitOutside = false; // the first digit stands left of the symbol (with TallGuardBars)
+    bool lastDigitOutside = false;  // the last digit stands right of it (without an add-on)
+    bool bearerBars = false;        // BearerBars frames the bars above and below
+};
+
 class TStBarCode final : public TStBarcodeComponent {
 public:
     TStBarCode();
@@ -180,7 +204,7 @@ private:
         double leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0;
     };
     GroupBounds DigitGroupBounds(double startX) const;
-    void Encode();
+    const TLinearEncoding& Encoding() const { return *symbologyInfo(m_type).encoding; }
 
     TStBarCodeType m_type = bcUPC_A;
     std::string m_code = "123456789012";

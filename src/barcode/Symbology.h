@@ -28,12 +28,18 @@ enum TStBarCodeType : std::uint8_t {
 };
 
 class TStBarcodeComponent;
+struct TLinearEncoding;
 using TComponentFactory = std::unique_ptr<TStBarcodeComponent> (*)(TStBarCodeType);
 
 // The factories of the component families (each defined beside its component).
 std::unique_ptr<TStBarcodeComponent> MakeLinearComponent(TStBarCodeType type);
 std::unique_ptr<TStBarcodeComponent> MakePdf417Component(TStBarCodeType type);
 std::unique_ptr<TStBarcodeComponent> MakeMaxiCodeComponent(TStBarCodeType type);
+
+// How the linear component encodes each linear symbology (LinearSymbologies.cpp; Barcode1D.h).
+extern const TLinearEncoding kUpcAEncoding, kUpcEEncoding, kEan8Encoding, kEan13Encoding,
+    kInterleaved2of5Encoding, kCodabarEncoding, kCode11Encoding, kCode39Encoding, kCode93Encoding,
+    kCode128Encoding;
 
 struct SymbologyInfo {
     TStBarCodeType type;
@@ -46,6 +52,7 @@ struct SymbologyInfo {
     bool wideToNarrow = false;      // the narrow-to-wide ratio of its two widths is a setting
     bool humanReadable = false;     // draws the code as text beside the bars
     TComponentFactory make = nullptr;
+    const TLinearEncoding* encoding = nullptr; // linear symbologies: what the linear component runs
 };
 
 inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
@@ -55,28 +62,32 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .linear = true,
      .supportsAddOn = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kUpcAEncoding},
     {.type = bcUPC_E,
      .markupName = "UPCE",
      .displayName = "UPC-E",
      .linear = true,
      .supportsAddOn = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kUpcEEncoding},
     {.type = bcEAN_8,
      .markupName = "EAN8",
      .displayName = "EAN-8",
      .linear = true,
      .supportsAddOn = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kEan8Encoding},
     {.type = bcEAN_13,
      .markupName = "EAN13",
      .displayName = "EAN-13",
      .linear = true,
      .supportsAddOn = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kEan13Encoding},
     {.type = bcInterleaved2of5,
      .markupName = "INTER25",
      .displayName = "Interleaved 2 of 5",
@@ -85,14 +96,16 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .unitRatio = true,
      .wideToNarrow = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kInterleaved2of5Encoding},
     {.type = bcCodabar,
      .markupName = "CODEBAR",
      .displayName = "Codabar",
      .linear = true,
      .wideToNarrow = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kCodabarEncoding},
     {.type = bcCode11,
      .markupName = "CODE11",
      .displayName = "Code 11",
@@ -101,7 +114,8 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .unitRatio = true,
      .wideToNarrow = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kCode11Encoding},
     {.type = bcCode39,
      .markupName = "CODE39",
      .displayName = "Code 39",
@@ -109,7 +123,8 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .optionalCheckChar = true,
      .unitRatio = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kCode39Encoding},
     {.type = bcCode93,
      .markupName = "CODE93",
      .displayName = "Code 93",
@@ -117,14 +132,16 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .optionalCheckChar = true,
      .unitRatio = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kCode93Encoding},
     {.type = bcCode128,
      .markupName = "CODE128",
      .displayName = "Code 128",
      .linear = true,
      .unitRatio = true,
      .humanReadable = true,
-     .make = MakeLinearComponent},
+     .make = MakeLinearComponent,
+     .encoding = &kCode128Encoding},
     {.type = bcPDF417,
      .markupName = "PDF417",
      .displayName = "PDF417",
@@ -139,10 +156,14 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
 
 constexpr bool verifySymbologyTable() {
     for (std::size_t i = 0; i < kSymbologies.size(); ++i)
-        if (kSymbologies[i].type != i || kSymbologies[i].make == nullptr) return false;
+        if (kSymbologies[i].type != i || kSymbologies[i].make == nullptr ||
+            kSymbologies[i].linear != (kSymbologies[i].encoding != nullptr))
+            return false;
     return true;
 }
-static_assert(verifySymbologyTable(), "kSymbologies must be indexed by TStBarCodeType, each with a factory");
+static_assert(
+    verifySymbologyTable(),
+    "kSymbologies must be indexed by TStBarCodeType, each with a factory, linear ones with an encoding");
 
 constexpr bool isSymbology(int t) {
     return t >= 0 && static_cast<std::size_t>(t) < kSymbologies.size();

@@ -49,7 +49,8 @@ TEST(SymbologyTable, CapabilitiesMatchTheComponents) {
         bc.SetBarNarrowToWideRatio(2);
         EXPECT_EQ(bc.ModulePattern() != wider, info.wideToNarrow);
     }
-    EXPECT_EQ(markupNamesWhere([](const SymbologyInfo& s) { return s.supportsAddOn; }), "UPCA, UPCE, EAN8, EAN13");
+    EXPECT_EQ(markupNamesWhere([](const SymbologyInfo& s) { return s.supportsAddOn; }),
+              "UPCA, UPCE, EAN8, EAN13");
 }
 
 TEST(Validation, ReasonsAcrossSymbologies) {
