@@ -221,19 +221,54 @@ void parseCommandLine(QCommandLineParser& parser, const QList<QCommandLineOption
     if (!parser.positionalArguments().isEmpty()) unknown(parser.positionalArguments().front());
 }
 
-const char* BarcodeCommandHelp() {
+namespace {
+
+// `text` wrapped after commas into lines of at most 92 columns, the first starting with `first`,
+// the others indented to the description column.
+std::string wrapped(const std::string& first, const std::string& text) {
+    const std::string indent(22, ' ');
+    std::string out, line = first;
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find(' ', start);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string word = text.substr(start, end - start);
+        if (line.size() + word.size() > 92 && line.size() > indent.size()) {
+            while (!line.empty() && line.back() == ' ')
+                line.pop_back();
+            out += line + "\n";
+            line = indent;
+        }
+        line += word;
+        start = end;
+    }
+    return out + line + "\n";
+}
+
+std::string displayNamesWhere(bool (*p)(const SymbologyInfo&)) {
+    std::string s;
+    for (const SymbologyInfo& info : kSymbologies)
+        if (p(info)) s += (s.empty() ? "" : ", ") + std::string(info.displayName);
+    return s;
+}
+
+std::string buildHelp() {
+    const std::string names = markupNamesWhere([](const SymbologyInfo&) { return true; });
+    const std::string optionalCheck =
+        displayNamesWhere([](const SymbologyInfo& s) { return s.linear && s.optionalCheckChar; });
+    const std::string addOn = markupNamesWhere([](const SymbologyInfo& s) { return s.supportsAddOn; });
     return "Usage: quillmark-batch barcode --type NAME --data TEXT [options] (-o OUT | --pattern)\n"
            "\n"
            "Draws one barcode exactly as a label draws it.\n"
-           "\n"
-           "  --type NAME         symbology: UPCA, UPCE, EAN8, EAN13, INTER25, CODEBAR, CODE11,\n"
-           "                      CODE39, CODE93, CODE128, PDF417, MAXICODE (any letter case)\n"
+           "\n" +
+           wrapped("  --type NAME         ", "symbology: " + names + " (any letter case)") +
            "  --data TEXT         the data, UTF-8; stored as Windows-1252 text ('?' for other\n"
            "                      characters). Code 128 special characters: U+00C1 to U+00C4 are\n"
            "                      FNC1 to FNC4, U+20AC is NUL of subset A\n"
-           "  --addon DIGITS      EAN/UPC add-on of 2 or 5 digits\n"
-           "  --no-check-char     no optional check character (Interleaved 2 of 5, Code 11,\n"
-           "                      Code 39, Code 93; the others always carry theirs)\n"
+           "  --addon DIGITS      EAN/UPC add-on of 2 or 5 digits\n" +
+           wrapped("                      ", "(" + addOn + ")") +
+           wrapped("  --no-check-char     ",
+                   "no optional check character (" + optionalCheck + "; the others always carry theirs)") +
            "  --show-code STYLE   human-readable text: left, center (default), right or none\n"
            "  --module INCHES     width of the narrowest bar (default 0.012)\n"
            "  --height INCHES     height of bars and text (default 0.75)\n"
@@ -247,6 +282,13 @@ const char* BarcodeCommandHelp() {
            "\n"
            "Exit status: 0 done; 2 the data cannot be encoded (bad length, bad character or bad\n"
            "check character); 1 any other error.\n";
+}
+
+} // namespace
+
+const char* BarcodeCommandHelp() {
+    static const std::string help = buildHelp();
+    return help.c_str();
 }
 
 int RunBarcodeCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
