@@ -2,6 +2,10 @@
 
 namespace quill::barcode {
 
+void ThrowTooLarge() {
+    throw E2DBarcodeError("Code too large for barcode", TValidation::Length("Code too large for barcode"));
+}
+
 TStCustom2DBarcode::TStCustom2DBarcode() = default;
 
 TStCustom2DBarcode::~TStCustom2DBarcode() {
@@ -9,6 +13,7 @@ TStCustom2DBarcode::~TStCustom2DBarcode() {
 }
 
 void TStCustom2DBarcode::SetCode(std::string_view value) {
+    if (value == m_code) return;
     Transact(m_code, std::string(value), true);
 }
 

@@ -33,10 +33,9 @@ private:
     TValidation m_reason;
 };
 
-// The data needs more codewords than the symbol can hold.
-inline E2DBarcodeError TooLargeError() {
-    return E2DBarcodeError("Code too large for barcode", TValidation::Length("Code too large for barcode"));
-}
+// The data needs more codewords than the symbol can hold: "Code too large for barcode", a bad
+// length. Out of line, so that the encoders' inner loops stay small.
+[[noreturn]] void ThrowTooLarge();
 
 enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
 

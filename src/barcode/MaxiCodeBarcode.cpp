@@ -176,7 +176,7 @@ void TStMaxiCodeBarcode::SetBarHeight(float value) {
 }
 
 void TStMaxiCodeBarcode::Append(int codeword) {
-    if (m_messageCount >= kMessageSize) throw TooLargeError();
+    if (m_messageCount >= kMessageSize) ThrowTooLarge();
     m_message[m_messageCount++] = static_cast<std::uint8_t>(codeword & 63);
 }
 
@@ -269,7 +269,7 @@ void TStMaxiCodeBarcode::EncodeMessage() {
         p = after;
     }
     const int capacity = m_mode == cmMode5 ? 68 : 84;
-    if (m_messageCount > capacity) throw TooLargeError();
+    if (m_messageCount > capacity) ThrowTooLarge();
     if (set == csC || set == csD) {
         Append(kLatchA);
         set = csA;

@@ -114,7 +114,7 @@ private:
     }
 
     void append(int codeword) {
-        if (m_count >= kStoreSize) throw TooLargeError();
+        if (m_count >= kStoreSize) ThrowTooLarge();
         m_store[m_count++] = static_cast<std::uint16_t>(codeword);
     }
 
@@ -445,8 +445,7 @@ void TStPDF417Barcode::EncodeSymbol() {
     const TPdf417Layout l = Layout();
     const int cells = l.columns * l.rows;
     // A descriptor above 928 cannot be written; such data can never make a readable symbol.
-    if (cells - l.eccCount < 0 || cells < l.eccCount + m_count || m_count > kMaxDataRegion)
-        throw TooLargeError();
+    if (cells - l.eccCount < 0 || cells < l.eccCount + m_count || m_count > kMaxDataRegion) ThrowTooLarge();
     const int dataRegion = cells - l.eccCount;
     m_codewords[0] = static_cast<std::uint16_t>(dataRegion);
     const auto ecc = pdf417rs::checkCodewords({m_codewords.data(), std::size_t(dataRegion)}, l.level);
@@ -461,8 +460,8 @@ std::vector<std::uint16_t> TStPDF417Barcode::SymbolCodewords() const {
     return {m_codewords.begin(), m_codewords.begin() + cells};
 }
 
-template <class RowBar, class TallBar>
-void TStPDF417Barcode::PlaceModules(const TPdf417Layout& l, RowBar&& rowBar, TallBar&& tallBar) const {
+template <class RowBars, class TallBar>
+void TStPDF417Barcode::PlaceModules(const TPdf417Layout& l, RowBars&& rowBars, TallBar&& tallBar) const {
     // Start and stop patterns run through all rows as single tall bars.
     auto tallBars = [&](std::string_view widths, int module) {
         bool bar = true;
@@ -490,12 +489,13 @@ void TStPDF417Barcode::PlaceModules(const TPdf417Layout& l, RowBar&& rowBar, Tal
         const int rightIndicator = base + (cluster == 0   ? l.columns - 1
                                            : cluster == 1 ? r1 / 3
                                                           : 3 * l.level + r1 % 3);
+        auto rowBar = rowBars(r);
         auto codeword = [&](int column, int value) {
             if (value < 0 || value > 928) throw E2DBarcodeError("Invalid Codeword");
             const auto& bars = runs[cluster][value];
             const int x0 = 17 * column;
             for (int i = 0; i < 8; i += 2)
-                rowBar(r, x0 + bars[i], static_cast<int>(bars[i + 1]));
+                rowBar(x0 + bars[i], static_cast<int>(bars[i + 1]));
         };
         codeword(1, leftIndicator);
         for (int k = 0; k < l.columns; ++k)
@@ -507,10 +507,14 @@ void TStPDF417Barcode::PlaceModules(const TPdf417Layout& l, RowBar&& rowBar, Tal
 std::vector<std::vector<bool>> TStPDF417Barcode::ModuleRows() const {
     if (m_code.empty()) return {};
     const TPdf417Layout l = Layout();
-    if (l.columns * l.rows - l.eccCount < 0) throw TooLargeError();
+    if (l.columns * l.rows - l.eccCount < 0) ThrowTooLarge();
     std::vector<std::vector<bool>> rows(l.rows, std::vector<bool>(ModuleWidth(l.columns), false));
     PlaceModules(
-        l, [&](int row, int module, int width) { std::fill_n(rows[row].begin() + module, width, true); },
+        l,
+        [&](int r) {
+            return
+                [&row = rows[r]](int module, int width) { std::fill_n(row.begin() + module, width, true); };
+        },
         [&](int module, int width) {
             for (auto& row : rows)
                 std::fill_n(row.begin() + module, width, true);
@@ -536,7 +540,7 @@ void TStPDF417Barcode::DrawSymbol() {
     m_geometry.clear();
     if (m_code.empty()) return;
     const TPdf417Layout l = Layout();
-    if (l.columns * l.rows - l.eccCount < 0) throw TooLargeError();
+    if (l.columns * l.rows - l.eccCount < 0) ThrowTooLarge();
     const float w = m_barWidth;
     const float h = m_barHeight;
     const float totalHeight = static_cast<float>(l.rows) * h;
@@ -545,9 +549,11 @@ void TStPDF417Barcode::DrawSymbol() {
     const float left = m_left, top = m_top;
     PlaceModules(
         l,
-        [&](int row, int module, int width) {
-            rects.push_back({left + static_cast<float>(module) * w, top + static_cast<float>(row) * h,
-                             static_cast<float>(width) * w, h});
+        [&](int r) {
+            const float y = top + static_cast<float>(r) * h;
+            return [&rects, left, y, w, h](int module, int width) {
+                rects.push_back({left + static_cast<float>(module) * w, y, static_cast<float>(width) * w, h});
+            };
         },
         [&](int module, int width) {
             rects.push_back(

@@ -86,11 +86,12 @@ protected:
     std::unique_ptr<TStCustom2DBarcode> CloneSettings() const override;
 
 private:
-    // The placement of every dark module: rowBar(row, firstModule, modules) for the bars of the row
-    // indicators and data codewords, tallBar(firstModule, modules) for the start and stop bars that
-    // run through all rows. Raises "Invalid Codeword" for a codeword outside 0..928.
-    template <class RowBar, class TallBar>
-    void PlaceModules(const TPdf417Layout& l, RowBar&& rowBar, TallBar&& tallBar) const;
+    // The placement of every dark module: rowBars(row) gives the sink of one row, called as
+    // sink(firstModule, modules) for the bars of its indicators and data codewords;
+    // tallBar(firstModule, modules) takes the start and stop bars that run through all rows.
+    // Raises "Invalid Codeword" for a codeword outside 0..928.
+    template <class RowBars, class TallBar>
+    void PlaceModules(const TPdf417Layout& l, RowBars&& rowBars, TallBar&& tallBar) const;
     class Compactor;
     int ModuleWidth(int columns) const { return 17 * columns + (m_truncated ? 35 : 69); }
 
