@@ -35,21 +35,6 @@ void TStBarCodeInfo::AddNarrowWide(std::string_view pattern, int wideModules) {
 
 // ---- names --------------------------------------------------------------------------------
 
-std::string_view ValidationResultText(ValidationResult r) {
-    switch (r) {
-    case vrValid:
-        return "valid";
-    case vrBadLength:
-        return "bad length";
-    case vrBadCharacter:
-        return "bad character";
-    case vrBadCheckChar:
-        return "bad check character";
-    default:
-        return "other error";
-    }
-}
-
 std::string SymbologyName(TStBarCodeType t) {
     if (t >= kSymbologies.size()) return {};
     return std::string(kSymbologies[t].markupName);
@@ -63,39 +48,20 @@ TStBarCodeType SymbologyFromName(std::string_view name) {
 
 namespace {
 
-// Symbologies whose spaces are as wide as their bars by definition.
 bool forcesUnitRatio(TStBarCodeType t) {
-    return t == bcInterleaved2of5 || t == bcCode11 || t == bcCode39 || t == bcCode93 || t == bcCode128;
+    return symbologyInfo(t).unitRatio;
 }
 
 std::string casedFor(TStBarCodeType t, std::string_view text) {
     std::string s(text);
-    if (t == bcCode39)
+    const TLinearEncoding::Case letterCase = symbologyInfo(t).encoding->letterCase;
+    if (letterCase == TLinearEncoding::kUpperCase)
         for (char& c : s)
             c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    else if (t == bcCodabar)
+    else if (letterCase == TLinearEncoding::kLowerCase)
         for (char& c : s)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
-}
-
-bool allDigits(std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-// Check digit text when `digits` can carry one (display only: it never throws).
-std::string checkDigitText(std::string_view digits) {
-    if (!allDigits(digits)) return {};
-    return std::string(1, static_cast<char>('0' + linear::EanCheckDigit(digits)));
-}
-
-ValidationResult validateEan(std::string_view text, std::size_t dataLength) {
-    if (!allDigits(text)) return vrBadCharacter;
-    if (text.size() == dataLength + 1 &&
-        text.back() - '0' != linear::EanCheckDigit(text.substr(0, dataLength)))
-        return vrBadCheckChar;
-    if (text.size() == dataLength || text.size() == dataLength + 1) return vrValid;
-    return vrBadLength;
 }
 
 } // namespace
@@ -104,8 +70,14 @@ TStBarCode::TStBarCode() {
     BuildElements();
 }
 
-TStBarCode::~TStBarCode() {
-    m_painter = nullptr;
+TStBarCode::~TStBarCode() = default;
+
+std::unique_ptr<TStBarcodeComponent> MakeLinearComponent(TStBarCodeType type) {
+    auto c = std::make_unique<TStBarCode>();
+    c->BeginLoad();
+    c->SetBarCodeType(type);
+    c->EndLoad();
+    return c;
 }
 
 void TStBarCode::EndLoad() {
@@ -119,7 +91,8 @@ void TStBarCode::Changed(bool rebuild) {
 }
 
 void TStBarCode::SetBarCodeType(TStBarCodeType v) {
-    if (v == m_type || v >= kSymbologies.size()) return;
+    // The 2D symbologies have components of their own.
+    if (v == m_type || !isSymbology(v) || !symbologyInfo(v).linear) return;
     m_type = v;
     if (forcesUnitRatio(v)) m_barToSpaceRatio = 1.0;
     Changed(true);
@@ -232,164 +205,50 @@ void TStBarCode::SetFont(const TStBarFont& v) {
 void TStBarCode::BuildElements() {
     m_elements.Clear();
     if (m_code.empty() || m_loading) return;
-    switch (m_type) {
-    case bcUPC_A:
-    case bcUPC_E:
-    case bcEAN_8:
-    case bcEAN_13:
-        linear::EncodeEanUpc(m_type, m_code, m_supplemental, m_elements);
-        break;
-    case bcInterleaved2of5:
-        linear::EncodeI25(m_code, m_addCheckChar, m_narrowToWide, m_elements);
-        break;
-    case bcCodabar:
-        linear::EncodeCodabar(m_code, m_narrowToWide, m_elements);
-        break;
-    case bcCode11:
-        linear::EncodeCode11(m_code, m_addCheckChar, m_narrowToWide, m_elements);
-        break;
-    case bcCode39:
-        linear::EncodeCode39(m_code, m_addCheckChar, m_elements);
-        break;
-    case bcCode93:
-        linear::EncodeCode93(m_code, m_addCheckChar, m_elements);
-        break;
-    case bcCode128:
-        linear::EncodeCode128(m_code, m_elements);
-        break;
-    default:
-        break; // the 2D symbologies have components of their own
+    try {
+        Encoding().encode(*this, m_elements);
+    } catch (const E1DBarcodeError&) {
+        // The encoders only know that a character failed; the reason says which.
+        TValidation reason = Encoding().validate(m_code);
+        if (reason.Valid()) throw;
+        throw E1DBarcodeError(std::move(reason));
     }
 }
 
 // ---- validation ---------------------------------------------------------------------------
 
-ValidationResult TStBarCode::ValidateUnchecked(const std::string& text) const {
-    switch (m_type) {
-    case bcUPC_A:
-        return validateEan(text, 11);
-    case bcUPC_E:
-        if (!allDigits(text)) return vrBadCharacter;
-        return text.size() == 6 ? vrValid : vrBadLength;
-    case bcEAN_8:
-        return validateEan(text, 7);
-    case bcEAN_13:
-        return validateEan(text, 12);
-    case bcInterleaved2of5:
-        return allDigits(text) ? vrValid : vrBadCharacter;
-    case bcCodabar:
-        for (char c : text)
-            if (linear::CodabarValue(c) < 0) return vrBadCharacter;
-        return vrValid;
-    case bcCode11:
-        for (char c : text)
-            if (!(c == '-' || (c >= '0' && c <= '9'))) return vrBadCharacter;
-        return vrValid;
-    case bcCode39:
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (linear::Code39Value(text[i]) < 0) return vrBadCharacter;
-            if (text[i] == '*' && i != 0 && i + 1 != text.size()) return vrBadCharacter;
-        }
-        return vrValid;
-    case bcCode93:
-    case bcCode128:
-        try {
-            if (m_type == bcCode93)
-                linear::Code93CheckValues(linear::Code93Values(text));
-            else
-                linear::Code128Values(text);
-        } catch (const E1DBarcodeError&) {
-            return vrBadCharacter;
-        } catch (const std::out_of_range&) {
-            return vrBadCharacter;
-        }
-        return vrValid;
-    default:
-        return vrValid;
+TValidation ValidateLinearText(TStBarCodeType symbology, std::string_view text) {
+    if (!isSymbology(symbology) || !symbologyInfo(symbology).linear)
+        return TValidation::Other("not a linear symbology");
+    try {
+        return symbologyInfo(symbology).encoding->validate(casedFor(symbology, text));
+    } catch (const std::exception& e) {
+        return TValidation::Other(e.what());
     }
+}
+
+TValidation TStBarCode::Validate(std::string_view text) const {
+    return ValidateLinearText(m_type, text);
 }
 
 ValidationResult TStBarCode::ValidateCode(std::string_view text, bool reraise) const {
-    try {
-        return ValidateUnchecked(casedFor(m_type, text));
-    } catch (...) {
-        if (reraise) throw;
-        return vrOtherError;
-    }
+    return Validate(text).kind;
+}
+
+TValidation ValidateBarcodeText(TStBarCodeType symbology, std::string_view text) {
+    if (!isSymbology(symbology)) return TValidation::Other("unknown symbology");
+    if (symbologyInfo(symbology).linear) return ValidateLinearText(symbology, text);
+    return MakeComponent(symbology)->Validate(text);
 }
 
 ValidationResult IsValidBarcodeText(TStBarCodeType symbology, std::string_view text) {
-    TStBarCode probe;
-    probe.BeginLoad(); // validation needs no element list
-    probe.SetBarCodeType(symbology);
-    return probe.ValidateCode(text, false);
+    return ValidateBarcodeText(symbology, text).kind;
 }
 
 // ---- text ---------------------------------------------------------------------------------
 
 std::string TStBarCode::DisplayText() const {
-    const std::string& code = m_code;
-    // The first `length` characters, the check digit added to a code of `length` - 1 when the
-    // symbology computes one, zeros up to `length`.
-    auto padded = [&](std::size_t length, bool computesCheck) {
-        std::string s = code.substr(0, length);
-        if (computesCheck && s.size() == length - 1) s += checkDigitText(s);
-        s.resize(std::max(s.size(), length), '0');
-        return s;
-    };
-    auto dropEnds = [](std::string s) { return s.size() >= 2 ? s.substr(1, s.size() - 2) : std::string(); };
-    auto blankControls = [](std::string s) {
-        for (char& c : s)
-            if (static_cast<unsigned char>(c) < 32) c = ' ';
-        return s;
-    };
-
-    switch (m_type) {
-    case bcUPC_A:
-        return padded(12, true);
-    case bcUPC_E:
-        return padded(6, false);
-    case bcEAN_8:
-        return padded(8, true);
-    case bcEAN_13:
-        return padded(13, true);
-    case bcInterleaved2of5:
-        return linear::I25Digits(code, m_addCheckChar);
-    case bcCodabar:
-        return m_showGuardChars ? code : dropEnds(code);
-    case bcCode39: {
-        std::string s = code;
-        if (s.empty() || s.front() != '*') s.insert(s.begin(), '*');
-        if (s.size() < 2 || s.back() != '*') s.push_back('*');
-        return m_showGuardChars ? s : dropEnds(s);
-    }
-    case bcCode93:
-        return blankControls(code);
-    case bcCode128: {
-        std::string s = blankControls(code);
-        if (!m_extendedSyntax) return s;
-        std::string out;
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (s[i] == '\\' && i + 1 < s.size()) {
-                const char next = s[i + 1];
-                if (next == 'A' || next == 'a' || next == 'B' || next == 'b' || next == 'C' || next == 'c') {
-                    out += "  ";
-                    ++i;
-                    continue;
-                }
-                if (next == '\\') {
-                    out += " \\";
-                    ++i;
-                    continue;
-                }
-            }
-            out += s[i];
-        }
-        return out;
-    }
-    default:
-        return code;
-    }
+    return Encoding().displayText(*this);
 }
 
 // ---- measuring and layout -----------------------------------------------------------------
@@ -464,17 +323,23 @@ TStBarCode::GroupBounds TStBarCode::DigitGroupBounds(double startX) const {
     return g;
 }
 
+const TSymbolGeometry& TStBarCode::Draw(float left, float top, float width, float height,
+                                        const TStTextMeasure& measure) {
+    m_drawn = Layout(left, top, width, height, measure);
+    return m_drawn;
+}
+
 TStBarLayout TStBarCode::Layout(float left, float top, float width, float height,
                                 const TStTextMeasure& measure) const {
     TStBarLayout out;
-    if (m_type > bcCode128) return out;
+    const TLinearEncoding& encoding = Encoding();
     const double L = left, T = top, H = height;
     const Widths w = WorkingWidths();
     const Totals tot = SumElementWidths();
     const double th = measure.TextHeight();
     double barTop = T, barH = H, guardExt = 0, addOnDrop = 0;
 
-    const bool eanFamily = m_type <= bcEAN_13;
+    const bool addOnFamily = Info().supportsAddOn;
     const bool showText = m_showCode && m_showCodeAlign != csNone && !m_code.empty();
     if (showText) {
         std::string text = DisplayText();
@@ -492,19 +357,19 @@ TStBarLayout TStBarCode::Layout(float left, float top, float width, float height
                 out.glyphs.push_back({chars[i], boxLeft + static_cast<double>(i) * spacing, base});
         };
 
-        if ((m_type == bcUPC_A || m_type == bcEAN_13) && m_tallGuardBars && !text.empty()) {
+        if (encoding.firstDigitOutside && m_tallGuardBars && !text.empty()) {
             const char first = text.front();
             out.glyphs.push_back({first, L - measure.TextWidth(std::string_view(&first, 1)), baseline});
             text.erase(0, 1);
-            if (m_type == bcUPC_A && m_supplemental.empty() && !text.empty()) {
+            if (encoding.lastDigitOutside && m_supplemental.empty() && !text.empty()) {
                 out.glyphs.push_back({text.back(), L + tot.main, baseline});
                 text.pop_back();
             }
         }
-        if (eanFamily && !m_supplemental.empty())
+        if (addOnFamily && !m_supplemental.empty())
             spread(m_supplemental, L + tot.main + tot.gap, tot.addOn, T + q + 0.9 * th);
-        if (eanFamily && m_tallGuardBars) {
-            const std::size_t n = m_type == bcUPC_A ? 5 : m_type == bcEAN_8 ? 4 : 6;
+        if (encoding.digitGroup > 0 && m_tallGuardBars) {
+            const auto n = static_cast<std::size_t>(encoding.digitGroup);
             const GroupBounds g = DigitGroupBounds(L);
             const std::string_view all(text);
             spread(all.substr(0, std::min(n, all.size())), g.leftStart, g.leftEnd - g.leftStart, baseline);
@@ -515,7 +380,7 @@ TStBarLayout TStBarCode::Layout(float left, float top, float width, float height
     }
 
     const double symbolWidth = tot.main + tot.gap + tot.addOn;
-    if (m_type == bcInterleaved2of5 && m_bearerBars && m_elements.Count() > 0) {
+    if (encoding.bearerBars && m_bearerBars && m_elements.Count() > 0) {
         const double d = 3 * m_barWidth;
         barH -= 2 * d;
         out.bars.push_back({L - m_barWidth, T, symbolWidth + m_barWidth, d});

@@ -1,10 +1,10 @@
 #pragma once
 // TStBarCode: the linear barcode component. It turns a code text and a few settings into an
 // element list (bars and spaces counted in modules) and lays that list out, with its
-// human-readable text, in a rectangle measured in inches. The encoders are plain C++; only
-// PaintToRect (Barcode1DPainter.cpp) touches QPainter.
+// human-readable text, as neutral geometry in a rectangle measured in inches. It is plain C++;
+// the painter adapter (SymbolPainter.h) draws what it lays out.
 
-#include "barcode/Symbology.h"
+#include "barcode/Component.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -14,14 +14,20 @@
 #include <string_view>
 #include <vector>
 
-class QPainter;
-
 namespace quill::barcode {
 
-// Raised for a character that Codabar, Code 11, Code 39, Code 93 or Code 128 cannot encode.
+// Raised for a character that Codabar, Code 11, Code 39, Code 93 or Code 128 cannot encode. The
+// message stays "Barcode Error"; Reason() says what and where (the component fills it in when
+// the error leaves it).
 class E1DBarcodeError : public std::runtime_error {
 public:
-    E1DBarcodeError() : std::runtime_error("Barcode Error") {}
+    E1DBarcodeError() : std::runtime_error("Barcode Error") { m_reason.kind = vrBadCharacter; }
+    explicit E1DBarcodeError(TValidation reason)
+        : std::runtime_error("Barcode Error"), m_reason(std::move(reason)) {}
+    const TValidation& Reason() const { return m_reason; }
+
+private:
+    TValidation m_reason;
 };
 
 // Kind flags of one element. 8 is never used.
@@ -79,64 +85,38 @@ private:
     std::size_t m_count = 0;
 };
 
-enum TShowCodeStyle : std::uint8_t { csLeft, csCenter, csRight, csNone };
 enum TStCode128CodeSubset : std::uint8_t { csCodeA, csCodeB, csCodeC };
 
-// Result of checking a code text against a symbology.
-enum ValidationResult : int {
-    vrValid = 0,
-    vrBadLength = 1,
-    vrBadCharacter = 2,
-    vrBadCheckChar = 3,
-    vrOtherError = 4,
-};
-std::string_view ValidationResultText(ValidationResult r); // "bad length", ...
+class TStBarCode;
 
-// Font of the human-readable text: face name, size in points, style bits (bold 1, italic 2,
-// underline 4, strikeout 8).
-struct TStBarFont {
-    std::string Name = "Arial";
-    double Size = 9.0;
-    std::uint8_t Style = 0;
-
-    bool operator==(const TStBarFont&) const = default;
-};
-
-// Text metrics in inches, supplied by whoever draws (the painter adapter measures with the real
-// font; tests may supply fixed numbers).
-class TStTextMeasure {
-public:
-    virtual ~TStTextMeasure() = default;
-    virtual double TextHeight() const = 0;                     // height of "Yg0"
-    virtual double TextWidth(std::string_view text) const = 0; // advance of a stored text
+// One linear symbology as the linear component runs it: how a code is cased as it is set, encoded,
+// checked and shown, and how its text stands beside the bars. Each is defined beside the others
+// (LinearSymbologies.cpp) and named by its row of the table of symbologies, so the component has
+// no branch per symbology.
+struct TLinearEncoding {
+    enum Case : std::uint8_t { kKeepCase, kUpperCase, kLowerCase };
+    Case letterCase = kKeepCase;
+    // Fills the element list from the component's code and settings; an uncodable character
+    // raises E1DBarcodeError (or the integer-conversion error for the digit symbologies).
+    void (*encode)(const TStBarCode& bc, TStBarCodeInfo& out) = nullptr;
+    // Why the (cased) text cannot be encoded; may throw, the component turns that into vrOtherError.
+    TValidation (*validate)(std::string_view text) = nullptr;
+    // The human-readable text (stored text).
+    std::string (*displayText)(const TStBarCode& bc) = nullptr;
+    // 0: the text is one line under the bars; n: the digits stand in groups of n between the
+    // guard bars (with TallGuardBars).
+    int digitGroup = 0;
+    bool firstDigitOutside = false; // the first digit stands left of the symbol (with TallGuardBars)
+    bool lastDigitOutside = false;  // the last digit stands right of it (without an add-on)
+    bool bearerBars = false;        // BearerBars frames the bars above and below
 };
 
-// What PaintToRect draws, in inches: filled rectangles for bars, single glyphs at explicit
-// baseline positions, and at most one line of text in a box.
-struct TStBarLayout {
-    struct Rect {
-        double x, y, w, h;
-    };
-    struct Glyph {
-        char ch; // stored-text (Windows-1252) byte
-        double x, baseline;
-    };
-    struct Line {
-        std::string text; // stored text
-        double x, y, w, h;
-        TShowCodeStyle align;
-    };
-    std::vector<Rect> bars;
-    std::vector<Glyph> glyphs;
-    std::vector<Line> lines;
-};
-
-class TStBarCode {
+class TStBarCode final : public TStBarcodeComponent {
 public:
     TStBarCode();
     TStBarCode(const TStBarCode&) = delete;
     TStBarCode& operator=(const TStBarCode&) = delete;
-    ~TStBarCode();
+    ~TStBarCode() override;
 
     // Called after every change that needs a repaint (the owner hooks its canvas here).
     std::function<void()> OnChange;
@@ -147,8 +127,9 @@ public:
 
     TStBarCodeType BarCodeType() const { return m_type; }
     void SetBarCodeType(TStBarCodeType v);
-    const std::string& Code() const { return m_code; }
-    void SetCode(std::string_view v);
+    TStBarCodeType Symbology() const override { return m_type; }
+    const std::string& Code() const override { return m_code; }
+    void SetCode(std::string_view v) override;
     bool AddCheckChar() const { return m_addCheckChar; }
     void SetAddCheckChar(bool v);
     double BarWidth() const { return m_barWidth; }
@@ -190,22 +171,21 @@ public:
     // Sets BarWidth so that the symbol is `width` inches wide (no rebuild, no repaint).
     void FitToWidth(float width);
     ValidationResult ValidateCode(std::string_view text, bool reraise) const;
+    TValidation Validate(std::string_view text) const override;
+
+    double ModuleWidth() const override { return m_barWidth; }
+    double SymbolWidth() const override { return GetSymbolWidth(); }
+    double SymbolHeight() const override { return 0; }
+    const TStBarFont* TextFont() const override { return &m_font; }
+    const TSymbolGeometry& Draw(float left, float top, float width, float height,
+                                const TStTextMeasure& measure) override;
 
     // The human-readable text as shown under the bars (stored text).
     std::string DisplayText() const;
 
-    // Geometry of the symbol in the rectangle; PaintToRect draws exactly this.
+    // Geometry of the symbol in the rectangle; Draw and the painter adapter use exactly this.
     TStBarLayout Layout(float left, float top, float width, float height,
                         const TStTextMeasure& measure) const;
-
-    // The surface PaintToRect draws on: a painter whose unit is one inch, and the ARGB colour of
-    // bars and text. The component borrows the painter and never frees it.
-    void SetDrawingSurface(QPainter* painter, std::uint32_t brushArgb);
-    // Draws bars and text into (left, top, width, height), inches; no background.
-    void PaintToRect(float left, float top, float width, float height);
-    // What PaintToRect would cover, with the real font: the EAN/UPC digits stand outside the
-    // symbol, so a picture of the symbol alone needs room for them. Inches, as a rectangle.
-    TStBarLayout::Rect PaintedBounds(float left, float top, float width, float height) const;
 
     // The symbol's modules left to right as '1' (bar) and '0' (space), add-on included.
     std::string ModulePattern() const;
@@ -224,7 +204,7 @@ private:
         double leftStart = 0, leftEnd = 0, rightStart = 0, rightEnd = 0;
     };
     GroupBounds DigitGroupBounds(double startX) const;
-    ValidationResult ValidateUnchecked(const std::string& text) const;
+    const TLinearEncoding& Encoding() const { return *symbologyInfo(m_type).encoding; }
 
     TStBarCodeType m_type = bcUPC_A;
     std::string m_code = "123456789012";
@@ -246,12 +226,16 @@ private:
     bool m_loading = false;
 
     TStBarCodeInfo m_elements;
-    QPainter* m_painter = nullptr;
-    std::uint32_t m_brushArgb = 0xFF000000;
+    TSymbolGeometry m_drawn;
 };
 
-// Validation with a default component of the given symbology (linear symbologies only; 2D codes
-// are valid to callers without a check).
+// Why `text` cannot be a code of the linear symbology (the letter case adjusted as SetCode
+// adjusts it: Code 39 upper case, Codabar lower case); never throws.
+TValidation ValidateLinearText(TStBarCodeType symbology, std::string_view text);
+
+// Validation with a default component of the given symbology; any symbology of the table.
+TValidation ValidateBarcodeText(TStBarCodeType symbology, std::string_view text);
+// Its kind alone; the 2D symbologies are checked as their default component would encode them.
 ValidationResult IsValidBarcodeText(TStBarCodeType symbology, std::string_view text);
 
 // Markup names "UPCA" ... "MAXICODE"; an unknown name gives bcUPC_A.

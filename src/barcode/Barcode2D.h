@@ -2,70 +2,42 @@
 // Common base of the two-dimensional barcode components (PDF417, MaxiCode).
 //
 // The components are plain C++: encoding produces codewords, and drawing produces neutral geometry in
-// inches (rectangles for PDF417 bars, hexagons and finder rings for MaxiCode) that a surface paints.
-// The only painter-specific code is the QPainter surface in Barcode2DPainter.h, so the encoders run and
-// are tested without a display.
+// inches (rectangles for PDF417 bars, hexagons and finder rings for MaxiCode, Geometry.h) that the
+// painter adapter (SymbolPainter.h) paints, so the encoders run and are tested without a display.
 //
 // Every published setter is transactional: a change that makes the symbol fail is undone and the
 // caller sees E2DBarcodeError("Error"), so a component never keeps a value it cannot draw.
 
-#include <array>
+#include "barcode/Component.h"
+
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quill::barcode {
 
+// The message is what the user sees ("Error" from a setter); Reason() says what was wrong with the
+// data when the data was at fault (kind vrOtherError for a refused setting).
 class E2DBarcodeError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit E2DBarcodeError(const std::string& message)
+        : std::runtime_error(message), m_reason(TValidation::Other(message)) {}
+    E2DBarcodeError(const std::string& message, TValidation reason)
+        : std::runtime_error(message), m_reason(std::move(reason)) {}
+    const TValidation& Reason() const { return m_reason; }
+
+private:
+    TValidation m_reason;
 };
+
+// The data needs more codewords than the symbol can hold: "Code too large for barcode", a bad
+// length. Out of line, so that the encoders' inner loops stay small.
+[[noreturn]] void ThrowTooLarge();
 
 enum TTextLayout : std::uint8_t { tlTop, tlCenter, tlBottom };
-
-// Drawing output of a 2D symbol, all lengths in inches, positions absolute (the rectangle given to
-// PaintToRect already applied).
-struct T2DRect {
-    float x, y, width, height;
-};
-struct T2DPoint {
-    float x, y;
-};
-// A hexagon with pointed top and bottom, given by its centre; its size is in T2DGeometry.
-struct T2DHexagon {
-    // Left uninitialised by default so that a drawing can size its buffer without zeroing it.
-    T2DHexagon() {}
-    T2DHexagon(float x, float y) : cx(x), cy(y) {}
-    float cx, cy;
-    // Corners clockwise from the top, for a hexagon of the given width and height.
-    std::array<T2DPoint, 6> corners(float width, float height) const {
-        return {{{cx, cy - height / 2},
-                 {cx + width / 2, cy - height / 4},
-                 {cx + width / 2, cy + height / 4},
-                 {cx, cy + height / 2},
-                 {cx - width / 2, cy + height / 4},
-                 {cx - width / 2, cy - height / 4}}};
-    }
-};
-struct T2DRing { // an ellipse outline: its bounding box
-    float x, y, width, height;
-};
-
-struct T2DGeometry {
-    std::vector<T2DRect> rects;       // filled with the caller's brush, no smoothing
-    std::vector<T2DHexagon> hexagons; // filled with the caller's brush, smoothed
-    float hexagonWidth = 0, hexagonHeight = 0;
-    std::vector<T2DRing> rings; // stroked with the caller's pen at ringPenWidth, smoothed
-    float ringPenWidth = 0;
-    void clear() {
-        rects.clear();
-        hexagons.clear();
-        rings.clear();
-        hexagonWidth = hexagonHeight = 0;
-        ringPenWidth = 0;
-    }
-};
 
 // Where DrawSymbol sends its geometry; the caller keeps ownership (the component only borrows it).
 class T2DSurface {
@@ -74,15 +46,22 @@ public:
     virtual void paint(const T2DGeometry& geometry) = 0;
 };
 
-class TStCustom2DBarcode {
+class TStCustom2DBarcode : public TStBarcodeComponent {
 public:
     TStCustom2DBarcode();
-    virtual ~TStCustom2DBarcode();
+    ~TStCustom2DBarcode() override;
     TStCustom2DBarcode(const TStCustom2DBarcode&) = delete;
     TStCustom2DBarcode& operator=(const TStCustom2DBarcode&) = delete;
 
-    const std::string& Code() const { return m_code; }
-    void SetCode(const std::string& value);
+    const std::string& Code() const override { return m_code; }
+    void SetCode(std::string_view value) override;
+    // Encodes `text` in a scratch component with these settings; the reason of its refusal.
+    TValidation Validate(std::string_view text) const override;
+    double ModuleWidth() const override { return m_barWidth; }
+    double SymbolWidth() const override { return BarCodeWidth(); }
+    double SymbolHeight() const override { return BarCodeHeight(); }
+    const TSymbolGeometry& Draw(float left, float top, float width, float height,
+                                const TStTextMeasure& measure) override;
 
     float BarWidth() const { return m_barWidth; }
     virtual void SetBarWidth(float value);
@@ -125,6 +104,9 @@ public:
     const std::string& LastErrorDetail() const { return m_lastErrorDetail; }
 
 protected:
+    // A new component of the same symbology with every setting of this one, code excepted.
+    virtual std::unique_ptr<TStCustom2DBarcode> CloneSettings() const = 0;
+    void CopySettingsTo(TStCustom2DBarcode& other) const;
     virtual float MeasureWidth(int pixelWidth) const = 0;
     virtual float MeasureHeight(int pixelHeight) const = 0;
     virtual void DrawSymbol() = 0;
@@ -141,13 +123,14 @@ protected:
             Invalidate();
         } catch (const E2DBarcodeError& e) {
             m_lastErrorDetail = e.what();
+            TValidation reason = e.Reason();
             field = old;
             try {
                 if (reencode) EncodeSymbol();
                 Invalidate();
             } catch (const E2DBarcodeError&) {
             }
-            throw E2DBarcodeError("Error");
+            throw E2DBarcodeError("Error", std::move(reason));
         }
     }
 

@@ -49,6 +49,11 @@ int valueIn(unsigned char b, Subset s) {
 
 } // namespace
 
+bool Code128Encodable(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b <= 127 || isSpecial(b);
+}
+
 SymbolValues Code128Values(std::string_view code) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(code.data());
     const std::size_t n = code.size();

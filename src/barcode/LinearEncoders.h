@@ -59,6 +59,7 @@ void EncodeCode93(std::string_view code, bool addCheckChar, TStBarCodeInfo& out)
 
 // Code 128 values from the start value to the check value (stop not included).
 SymbolValues Code128Values(std::string_view code);
+bool Code128Encodable(char c); // ASCII or one of the special bytes (FNC1 to FNC4, NUL of subset A)
 void EncodeCode128(std::string_view code, TStBarCodeInfo& out);
 
 // Interleaved 2 of 5: the digits after the leading zero that makes whole pairs (without check).

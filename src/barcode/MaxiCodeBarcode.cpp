@@ -1,5 +1,7 @@
 #include "barcode/MaxiCodeBarcode.h"
 
+#include "barcode/TextEscapes.h"
+
 #include "barcode/MaxiCodeTables.h"
 #include "barcode/ReedSolomon.h"
 
@@ -29,12 +31,6 @@ std::optional<long long> parseDecimal(std::string_view s) {
         v = v * 10 + (c - '0');
     }
     return v;
-}
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
 }
 
 struct Item {
@@ -79,7 +75,9 @@ Item readItem(std::string_view d, std::size_t p) {
         else if (v <= 999999)
             item.raw = {kEci, int(56 + v / 262144), int(v / 4096 % 64), int(v / 64 % 64), int(v % 64)};
         else
-            throw E2DBarcodeError("GLI value out of range");
+            throw E2DBarcodeError("GLI value out of range",
+                                  {vrBadCharacter, int(p), d[p],
+                                   "ECI value out of range at position " + std::to_string(p + 1)});
         item.consumed = 8;
     } else if ((next == 'F' || next == 'G' || next == 'R' || next == 'N') && p + 2 < d.size() &&
                std::toupper(static_cast<unsigned char>(d[p + 2])) == 'S') {
@@ -91,8 +89,8 @@ Item readItem(std::string_view d, std::size_t p) {
         }
         item.consumed = 3;
     } else if (next == 'X') {
-        const int hi = p + 2 < d.size() ? hexDigit(d[p + 2]) : -1;
-        const int lo = p + 3 < d.size() ? hexDigit(d[p + 3]) : -1;
+        const int hi = p + 2 < d.size() ? HexDigitValue(d[p + 2]) : -1;
+        const int lo = p + 3 < d.size() ? HexDigitValue(d[p + 3]) : -1;
         item.charCode = (hi >= 0 && lo >= 0) ? hi * 16 + lo : 0;
         item.consumed = 4;
     } else if (next == '\\') {
@@ -178,7 +176,7 @@ void TStMaxiCodeBarcode::SetBarHeight(float value) {
 }
 
 void TStMaxiCodeBarcode::Append(int codeword) {
-    if (m_messageCount >= kMessageSize) throw E2DBarcodeError("Code too large for barcode");
+    if (m_messageCount >= kMessageSize) ThrowTooLarge();
     m_message[m_messageCount++] = static_cast<std::uint8_t>(codeword & 63);
 }
 
@@ -240,7 +238,11 @@ void TStMaxiCodeBarcode::EncodeMessage() {
         int target = -1;
         for (int s = csA; s <= csE && target < 0; ++s)
             if (valueIn(item.charCode, s) >= 0) target = s;
-        if (target < 0) throw E2DBarcodeError("Invalid Codeword"); // a character code beyond Latin-1
+        if (target < 0) // a character code beyond Latin-1
+            throw E2DBarcodeError("Invalid Codeword",
+                                  {vrBadCharacter, int(p), d[p],
+                                   "character code " + std::to_string(item.charCode) + " at position " +
+                                       std::to_string(p + 1) + " cannot be encoded"});
         const bool nextInCurrent =
             after < d.size() && valueIn(static_cast<unsigned char>(d[after]), set) >= 0;
         const bool fromAB = set == csA || set == csB;
@@ -267,7 +269,7 @@ void TStMaxiCodeBarcode::EncodeMessage() {
         p = after;
     }
     const int capacity = m_mode == cmMode5 ? 68 : 84;
-    if (m_messageCount > capacity) throw E2DBarcodeError("Code too large for barcode");
+    if (m_messageCount > capacity) ThrowTooLarge();
     if (set == csC || set == csD) {
         Append(kLatchA);
         set = csA;
@@ -432,6 +434,23 @@ void TStMaxiCodeBarcode::DrawSymbol() {
         m_geometry.rings.push_back({cx - k * W / 2, cy - k * V / 2, k * W, k * V});
     m_geometry.ringPenWidth = W + kCorrection;
     Emit();
+}
+
+std::unique_ptr<TStCustom2DBarcode> TStMaxiCodeBarcode::CloneSettings() const {
+    auto c = std::make_unique<TStMaxiCodeBarcode>();
+    CopySettingsTo(*c);
+    c->m_mode = m_mode;
+    c->m_postalCode = m_postalCode;
+    c->m_countryCode = m_countryCode;
+    c->m_serviceClass = m_serviceClass;
+    c->m_autoScale = m_autoScale;
+    c->m_horPixelsPerMM = m_horPixelsPerMM;
+    c->m_verPixelsPerMM = m_verPixelsPerMM;
+    return c;
+}
+
+std::unique_ptr<TStBarcodeComponent> MakeMaxiCodeComponent(TStBarCodeType) {
+    return std::make_unique<TStMaxiCodeBarcode>();
 }
 
 } // namespace quill::barcode

@@ -33,6 +33,7 @@ public:
     static constexpr int kMessageSize = 145;
 
     TStMaxiCodeBarcode();
+    TStBarCodeType Symbology() const override { return bcMaxiCode; }
 
     TStMaxiCodeMode Mode() const { return m_mode; }
     void SetMode(TStMaxiCodeMode value);
@@ -68,6 +69,7 @@ protected:
     float MeasureHeight(int pixelHeight) const override;
     void DrawSymbol() override;
     void EncodeSymbol() override;
+    std::unique_ptr<TStCustom2DBarcode> CloneSettings() const override;
 
 private:
     bool CarrierMode() const { return m_mode == cmMode2 || m_mode == cmMode3; }

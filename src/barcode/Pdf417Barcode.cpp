@@ -2,6 +2,7 @@
 
 #include "barcode/Pdf417Tables.h"
 #include "barcode/ReedSolomon.h"
+#include "barcode/TextEscapes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,26 +38,39 @@ std::optional<long long> parseDecimal(std::string_view s) {
     return v;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
+} // namespace
 
-// 17-module pattern from a string of element widths, bar first.
-std::uint32_t widthsToModules(std::string_view widths, int& moduleCount) {
-    std::uint32_t bits = 0;
-    moduleCount = 0;
-    bool bar = true;
-    for (char w : widths) {
-        for (int i = 0; i < w - '0'; ++i) {
-            bits = (bits << 1) | (bar ? 1u : 0u);
-            ++moduleCount;
-        }
-        bar = !bar;
+namespace {
+
+// The four bars of every codeword pattern as (first module, width) pairs, worked out once from the
+// cluster tables. Patterns begin with a bar and end with a space, so bars never join across codeword
+// boundaries and each bar is one rectangle with exact edges.
+struct BarRuns {
+    std::array<std::array<std::array<std::uint8_t, 8>, 929>, 3> runs{};
+    BarRuns() {
+        for (int cluster = 0; cluster < 3; ++cluster)
+            for (int value = 0; value < 929; ++value) {
+                const std::uint32_t p = kClusters[cluster][value];
+                int n = 0;
+                for (int m = 0; m < 17 && n < 8;) {
+                    if ((p >> (16 - m)) & 1u) {
+                        int end = m;
+                        while (end < 17 && ((p >> (16 - end)) & 1u))
+                            ++end;
+                        runs[cluster][value][n++] = static_cast<std::uint8_t>(m);
+                        runs[cluster][value][n++] = static_cast<std::uint8_t>(end - m);
+                        m = end;
+                    } else {
+                        ++m;
+                    }
+                }
+            }
     }
-    return bits;
+};
+
+const BarRuns& barRuns() {
+    static const BarRuns runs;
+    return runs;
 }
 
 } // namespace
@@ -100,7 +114,7 @@ private:
     }
 
     void append(int codeword) {
-        if (m_count >= kStoreSize) throw E2DBarcodeError("Code too large for barcode");
+        if (m_count >= kStoreSize) ThrowTooLarge();
         m_store[m_count++] = static_cast<std::uint16_t>(codeword);
     }
 
@@ -184,7 +198,10 @@ private:
         } else if (next == 'G' || next == 'g') {
             const std::string_view digits = d.substr(p + 2, 6);
             const auto g = parseDecimal(digits);
-            if (!g) throw E2DBarcodeError("'" + std::string(digits) + "' is not a valid integer value");
+            if (!g)
+                throw E2DBarcodeError("'" + std::string(digits) + "' is not a valid integer value",
+                                      {vrBadCharacter, int(p), d[p],
+                                       "GLI at position " + std::to_string(p + 1) + " needs six digits"});
             if (*g <= 899) {
                 item.raw = {927, static_cast<int>(*g)};
             } else if (*g <= 810899) {
@@ -192,12 +209,14 @@ private:
             } else if (*g <= 811799) {
                 item.raw = {925, static_cast<int>(*g - 810900)};
             } else {
-                throw E2DBarcodeError("GLI value out of range");
+                throw E2DBarcodeError("GLI value out of range",
+                                      {vrBadCharacter, int(p), d[p],
+                                       "GLI value out of range at position " + std::to_string(p + 1)});
             }
             item.consumed = 8;
         } else if (next == 'X' || next == 'x') {
-            const int hi = p + 2 < d.size() ? hexDigit(d[p + 2]) : -1;
-            const int lo = p + 3 < d.size() ? hexDigit(d[p + 3]) : -1;
+            const int hi = p + 2 < d.size() ? HexDigitValue(d[p + 2]) : -1;
+            const int lo = p + 3 < d.size() ? HexDigitValue(d[p + 3]) : -1;
             item.charCode = (hi >= 0 && lo >= 0) ? hi * 16 + lo : 0;
             item.consumed = 4;
         } else if (next == '\\') {
@@ -426,8 +445,7 @@ void TStPDF417Barcode::EncodeSymbol() {
     const TPdf417Layout l = Layout();
     const int cells = l.columns * l.rows;
     // A descriptor above 928 cannot be written; such data can never make a readable symbol.
-    if (cells - l.eccCount < 0 || cells < l.eccCount + m_count || m_count > kMaxDataRegion)
-        throw E2DBarcodeError("Code too large for barcode");
+    if (cells - l.eccCount < 0 || cells < l.eccCount + m_count || m_count > kMaxDataRegion) ThrowTooLarge();
     const int dataRegion = cells - l.eccCount;
     m_codewords[0] = static_cast<std::uint16_t>(dataRegion);
     const auto ecc = pdf417rs::checkCodewords({m_codewords.data(), std::size_t(dataRegion)}, l.level);
@@ -442,56 +460,65 @@ std::vector<std::uint16_t> TStPDF417Barcode::SymbolCodewords() const {
     return {m_codewords.begin(), m_codewords.begin() + cells};
 }
 
-std::vector<std::vector<bool>> TStPDF417Barcode::ModuleRows() const {
-    const std::vector<std::uint16_t> cws = SymbolCodewords();
-    if (cws.empty()) return {};
-    const TPdf417Layout l = Layout();
-    const int width = ModuleWidth(l.columns);
-    int startModules = 0, stopModules = 0;
-    const std::uint32_t start = widthsToModules(kStartPattern, startModules);
-    const std::uint32_t stop = widthsToModules(kStopPattern, stopModules);
-
-    auto put = [](std::vector<bool>& row, int at, std::uint32_t bits, int count) {
-        for (int i = 0; i < count; ++i)
-            row[at + i] = (bits >> (count - 1 - i)) & 1u;
+template <class RowBars, class TallBar>
+void TStPDF417Barcode::PlaceModules(const TPdf417Layout& l, RowBars&& rowBars, TallBar&& tallBar) const {
+    // Start and stop patterns run through all rows as single tall bars.
+    auto tallBars = [&](std::string_view widths, int module) {
+        bool bar = true;
+        for (char c : widths) {
+            const int n = c - '0';
+            if (bar) tallBar(module, n);
+            module += n;
+            bar = !bar;
+        }
     };
-    auto pattern = [](int cluster, int value) -> std::uint32_t {
-        if (value < 0 || value > 928) throw E2DBarcodeError("Invalid Codeword");
-        return kClusters[cluster][value];
-    };
+    tallBars(kStartPattern, 0);
+    if (m_truncated)
+        tallBar(17 * (l.columns + 2), 1);
+    else
+        tallBars(kStopPattern, 17 * (l.columns + 3));
 
-    std::vector<std::vector<bool>> rows(l.rows, std::vector<bool>(width, false));
+    const auto& runs = barRuns().runs;
     const int r1 = l.rows - 1;
     for (int r = 0; r < l.rows; ++r) {
-        auto& row = rows[r];
         const int cluster = r % 3;
         const int base = 30 * (r / 3);
-        int left = 0, right = 0;
-        switch (cluster) {
-        case 0:
-            left = base + r1 / 3;
-            right = base + l.columns - 1;
-            break;
-        case 1:
-            left = base + 3 * l.level + r1 % 3;
-            right = base + r1 / 3;
-            break;
-        default:
-            left = base + l.columns - 1;
-            right = base + 3 * l.level + r1 % 3;
-            break;
-        }
-        put(row, 0, start, startModules);
-        put(row, 17, pattern(cluster, left), 17);
+        const int leftIndicator = base + (cluster == 0   ? r1 / 3
+                                          : cluster == 1 ? 3 * l.level + r1 % 3
+                                                         : l.columns - 1);
+        const int rightIndicator = base + (cluster == 0   ? l.columns - 1
+                                           : cluster == 1 ? r1 / 3
+                                                          : 3 * l.level + r1 % 3);
+        auto rowBar = rowBars(r);
+        auto codeword = [&](int column, int value) {
+            if (value < 0 || value > 928) throw E2DBarcodeError("Invalid Codeword");
+            const auto& bars = runs[cluster][value];
+            const int x0 = 17 * column;
+            for (int i = 0; i < 8; i += 2)
+                rowBar(x0 + bars[i], static_cast<int>(bars[i + 1]));
+        };
+        codeword(1, leftIndicator);
         for (int k = 0; k < l.columns; ++k)
-            put(row, 17 * (k + 2), pattern(cluster, cws[r * l.columns + k]), 17);
-        if (m_truncated) {
-            row[17 * (l.columns + 2)] = true;
-        } else {
-            put(row, 17 * (l.columns + 2), pattern(cluster, right), 17);
-            put(row, 17 * (l.columns + 3), stop, stopModules);
-        }
+            codeword(k + 2, m_codewords[r * l.columns + k]);
+        if (!m_truncated) codeword(l.columns + 2, rightIndicator);
     }
+}
+
+std::vector<std::vector<bool>> TStPDF417Barcode::ModuleRows() const {
+    if (m_code.empty()) return {};
+    const TPdf417Layout l = Layout();
+    if (l.columns * l.rows - l.eccCount < 0) ThrowTooLarge();
+    std::vector<std::vector<bool>> rows(l.rows, std::vector<bool>(ModuleWidth(l.columns), false));
+    PlaceModules(
+        l,
+        [&](int r) {
+            return
+                [&row = rows[r]](int module, int width) { std::fill_n(row.begin() + module, width, true); };
+        },
+        [&](int module, int width) {
+            for (auto& row : rows)
+                std::fill_n(row.begin() + module, width, true);
+        });
     return rows;
 }
 
@@ -509,96 +536,44 @@ void TStPDF417Barcode::PaintToRect(float left, float top, float width, float hei
     DrawSymbol();
 }
 
-namespace {
-
-// The four bars of every codeword pattern as (first module, width) pairs, worked out once from the
-// cluster tables. Patterns begin with a bar and end with a space, so bars never join across codeword
-// boundaries and each bar is one rectangle with exact edges.
-struct BarRuns {
-    std::array<std::array<std::array<std::uint8_t, 8>, 929>, 3> runs{};
-    BarRuns() {
-        for (int cluster = 0; cluster < 3; ++cluster)
-            for (int value = 0; value < 929; ++value) {
-                const std::uint32_t p = kClusters[cluster][value];
-                int n = 0;
-                for (int m = 0; m < 17 && n < 8;) {
-                    if ((p >> (16 - m)) & 1u) {
-                        int end = m;
-                        while (end < 17 && ((p >> (16 - end)) & 1u))
-                            ++end;
-                        runs[cluster][value][n++] = static_cast<std::uint8_t>(m);
-                        runs[cluster][value][n++] = static_cast<std::uint8_t>(end - m);
-                        m = end;
-                    } else {
-                        ++m;
-                    }
-                }
-            }
-    }
-};
-
-const BarRuns& barRuns() {
-    static const BarRuns runs;
-    return runs;
-}
-
-} // namespace
-
 void TStPDF417Barcode::DrawSymbol() {
     m_geometry.clear();
     if (m_code.empty()) return;
     const TPdf417Layout l = Layout();
-    if (l.columns * l.rows - l.eccCount < 0) throw E2DBarcodeError("Code too large for barcode");
+    if (l.columns * l.rows - l.eccCount < 0) ThrowTooLarge();
     const float w = m_barWidth;
     const float h = m_barHeight;
     const float totalHeight = static_cast<float>(l.rows) * h;
-    const auto& runs = barRuns().runs;
     auto& rects = m_geometry.rects;
     rects.reserve(static_cast<std::size_t>(l.rows) * (4 * (l.columns + 2)) + 16);
-
-    // Start and stop patterns run through all rows as single tall bars.
-    auto tallBars = [&](std::string_view widths, int module) {
-        bool bar = true;
-        for (char c : widths) {
-            const int n = c - '0';
-            if (bar)
-                rects.push_back(
-                    {m_left + static_cast<float>(module) * w, m_top, static_cast<float>(n) * w, totalHeight});
-            module += n;
-            bar = !bar;
-        }
-    };
-    tallBars(kStartPattern, 0);
-    if (m_truncated)
-        rects.push_back({m_left + static_cast<float>(17 * (l.columns + 2)) * w, m_top, w, totalHeight});
-    else
-        tallBars(kStopPattern, 17 * (l.columns + 3));
-
-    const int r1 = l.rows - 1;
-    for (int r = 0; r < l.rows; ++r) {
-        const int cluster = r % 3;
-        const int base = 30 * (r / 3);
-        const int leftIndicator = base + (cluster == 0   ? r1 / 3
-                                          : cluster == 1 ? 3 * l.level + r1 % 3
-                                                         : l.columns - 1);
-        const int rightIndicator = base + (cluster == 0   ? l.columns - 1
-                                           : cluster == 1 ? r1 / 3
-                                                          : 3 * l.level + r1 % 3);
-        const float y = m_top + static_cast<float>(r) * h;
-        auto codeword = [&](int column, int value) {
-            if (value < 0 || value > 928) throw E2DBarcodeError("Invalid Codeword");
-            const auto& bars = runs[cluster][value];
-            const int x0 = 17 * column;
-            for (int i = 0; i < 8; i += 2)
-                rects.push_back({m_left + static_cast<float>(x0 + bars[i]) * w, y,
-                                 static_cast<float>(bars[i + 1]) * w, h});
-        };
-        codeword(1, leftIndicator);
-        for (int k = 0; k < l.columns; ++k)
-            codeword(k + 2, m_codewords[r * l.columns + k]);
-        if (!m_truncated) codeword(l.columns + 2, rightIndicator);
-    }
+    const float left = m_left, top = m_top;
+    PlaceModules(
+        l,
+        [&](int r) {
+            const float y = top + static_cast<float>(r) * h;
+            return [&rects, left, y, w, h](int module, int width) {
+                rects.push_back({left + static_cast<float>(module) * w, y, static_cast<float>(width) * w, h});
+            };
+        },
+        [&](int module, int width) {
+            rects.push_back(
+                {left + static_cast<float>(module) * w, top, static_cast<float>(width) * w, totalHeight});
+        });
     Emit();
+}
+
+std::unique_ptr<TStCustom2DBarcode> TStPDF417Barcode::CloneSettings() const {
+    auto c = std::make_unique<TStPDF417Barcode>();
+    CopySettingsTo(*c);
+    c->m_level = m_level;
+    c->m_numColumns = m_numColumns;
+    c->m_numRows = m_numRows;
+    c->m_truncated = m_truncated;
+    return c;
+}
+
+std::unique_ptr<TStBarcodeComponent> MakePdf417Component(TStBarCodeType) {
+    return std::make_unique<TStPDF417Barcode>();
 }
 
 } // namespace quill::barcode

@@ -7,7 +7,8 @@
 // \Xhh hexadecimal character code, \\ a backslash.
 // Error correction: Reed-Solomon over the field of 929 elements, levels 0 to 8 or automatic by size.
 // Stages: text to codewords (EncodeSymbol), error correction (ReedSolomon.h), module placement
-// (DrawSymbol / ModuleRows); the layout of columns and rows is shared by measuring, fitting and drawing.
+// (PlaceModules, behind both the drawing and ModuleRows); the layout of columns and rows is shared by
+// measuring, fitting and drawing.
 
 #include "barcode/Barcode2D.h"
 
@@ -44,6 +45,7 @@ public:
     static constexpr int kMaxDataRegion = 928; // largest symbol length descriptor
 
     TStPDF417Barcode();
+    TStBarCodeType Symbology() const override { return bcPDF417; }
 
     TStPDF417ECCLevels ECCLevel() const;
     void SetECCLevel(TStPDF417ECCLevels value);
@@ -81,8 +83,15 @@ protected:
     float MeasureHeight(int pixelHeight) const override;
     void DrawSymbol() override;
     void EncodeSymbol() override;
+    std::unique_ptr<TStCustom2DBarcode> CloneSettings() const override;
 
 private:
+    // The placement of every dark module: rowBars(row) gives the sink of one row, called as
+    // sink(firstModule, modules) for the bars of its indicators and data codewords;
+    // tallBar(firstModule, modules) takes the start and stop bars that run through all rows.
+    // Raises "Invalid Codeword" for a codeword outside 0..928.
+    template <class RowBars, class TallBar>
+    void PlaceModules(const TPdf417Layout& l, RowBars&& rowBars, TallBar&& tallBar) const;
     class Compactor;
     int ModuleWidth(int columns) const { return 17 * columns + (m_truncated ? 35 : 69); }
 

@@ -1,20 +1,23 @@
 #include "cli/Barcode2DCommand.h"
 #include "cli/CommandError.h"
 
-#include "barcode/Barcode2DPainter.h"
 #include "barcode/MaxiCodeBarcode.h"
 #include "barcode/Pdf417Barcode.h"
+#include "barcode/SymbolPainter.h"
 #include "barcode/Symbology.h"
 #include "cli/BarcodeCommand.h"
 #include "cli/SymbolOutput.h"
 #include "markup/StoredText.h"
 
+#include <QCommandLineParser>
 #include <QPainter>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 namespace quill::cli {
 
@@ -57,73 +60,98 @@ double parseInches(const QString& option, const QString& value) {
     return v;
 }
 
+// Every option of the 2D symbologies; `forPdf417` tells which symbology an option belongs to
+// (empty: both).
+struct TwoDOption {
+    QCommandLineOption option;
+    std::optional<bool> forPdf417;
+};
+
+std::vector<TwoDOption> twoDimensionalOptions() {
+    auto value = [](const char* name, const char* description, const char* valueName) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description),
+                                  QString::fromLatin1(valueName));
+    };
+    auto flag = [](const char* name, const char* description) {
+        return QCommandLineOption(QString::fromLatin1(name), QString::fromLatin1(description));
+    };
+    return {
+        {value("type", "symbology", "NAME"), {}},
+        {value("data", "the data", "TEXT"), {}},
+        {value("columns", "data columns", "N"), true},
+        {value("rows", "rows", "N"), true},
+        {value("ecc", "error-correction level", "LEVEL"), true},
+        {flag("truncated", "the truncated form"), true},
+        {value("module", "module width", "INCHES"), true},
+        {value("row-height", "row height", "INCHES"), true},
+        {value("mode", "mode", "N"), false},
+        {value("postal", "postal code", "TEXT"), false},
+        {value("country", "country code", "N"), false},
+        {value("service", "service class", "N"), false},
+        {value("dpi", "PNG resolution", "N"), {}},
+        {QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("output file"),
+                            QStringLiteral("FILE")),
+         {}},
+        {flag("pattern", "print the modules"), {}},
+        {flag("codewords", "print the codewords"), {}},
+    };
+}
+
 Options parse(const QStringList& args, TStBarCodeType type) {
     Options o;
     o.type = type;
     const bool pdf = type == bcPDF417;
-    auto only = [&](const QString& option, bool forPdf) {
-        if (forPdf != pdf)
-            fail(kExitError,
-                 option.toStdString() + " applies to " + (forPdf ? "PDF417" : "MAXICODE") + " only");
-    };
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        auto value = [&]() -> QString {
-            if (i + 1 >= args.size()) fail(kExitError, a.toStdString() + " needs a value");
-            return args[++i];
-        };
-        if (a == QLatin1String("--type")) {
-            value();
-        } else if (a == QLatin1String("--data")) {
-            o.data = markup::ToStoredText(value());
+    const std::vector<TwoDOption> specs = twoDimensionalOptions();
+    QList<QCommandLineOption> options;
+    for (const TwoDOption& s : specs)
+        options.append(s.option);
+    QCommandLineParser parser;
+    parseCommandLine(parser, options, args, pdf ? " for PDF417" : " for MAXICODE");
+
+    // In the order given, so that the first refusal is the first wrong option.
+    for (const QString& name : parser.optionNames()) {
+        const QString option = name.size() == 1 ? QStringLiteral("-") + name : QStringLiteral("--") + name;
+        for (const TwoDOption& s : specs)
+            if (s.option.names().contains(name) && s.forPdf417 && *s.forPdf417 != pdf)
+                fail(kExitError, option.toStdString() + " applies to " +
+                                     (*s.forPdf417 ? "PDF417" : "MAXICODE") + " only");
+        const QString v = parser.value(name);
+        if (name == QLatin1String("data")) {
+            o.data = markup::ToStoredText(v);
             o.haveData = true;
-        } else if (a == QLatin1String("--columns")) {
-            only(a, true);
-            o.columns = parseWholeNumber(a, value(), 0, 30);
-        } else if (a == QLatin1String("--rows")) {
-            only(a, true);
-            o.rows = parseWholeNumber(a, value(), 0, 90);
-        } else if (a == QLatin1String("--ecc")) {
-            only(a, true);
-            const QString v = value();
+        } else if (name == QLatin1String("columns")) {
+            o.columns = parseWholeNumber(option, v, 0, 30);
+        } else if (name == QLatin1String("rows")) {
+            o.rows = parseWholeNumber(option, v, 0, 90);
+        } else if (name == QLatin1String("ecc")) {
             o.ecc = v.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0
                         ? ecAuto
-                        : static_cast<TStPDF417ECCLevels>(ecLevel0 + parseWholeNumber(a, v, 0, 8));
-        } else if (a == QLatin1String("--truncated")) {
-            only(a, true);
+                        : static_cast<TStPDF417ECCLevels>(ecLevel0 + parseWholeNumber(option, v, 0, 8));
+        } else if (name == QLatin1String("truncated")) {
             o.truncated = true;
-        } else if (a == QLatin1String("--module")) {
-            only(a, true);
-            o.module = parseInches(a, value());
-        } else if (a == QLatin1String("--row-height")) {
-            only(a, true);
-            o.rowHeight = parseInches(a, value());
-        } else if (a == QLatin1String("--mode")) {
-            only(a, false);
-            o.mode = parseWholeNumber(a, value(), 2, 6);
-        } else if (a == QLatin1String("--postal")) {
-            only(a, false);
-            o.postal = markup::ToStoredText(value());
+        } else if (name == QLatin1String("module")) {
+            o.module = parseInches(option, v);
+        } else if (name == QLatin1String("row-height")) {
+            o.rowHeight = parseInches(option, v);
+        } else if (name == QLatin1String("mode")) {
+            o.mode = parseWholeNumber(option, v, 2, 6);
+        } else if (name == QLatin1String("postal")) {
+            o.postal = markup::ToStoredText(v);
             o.carrierGiven = true;
-        } else if (a == QLatin1String("--country")) {
-            only(a, false);
-            o.country = parseWholeNumber(a, value(), 0, 999);
+        } else if (name == QLatin1String("country")) {
+            o.country = parseWholeNumber(option, v, 0, 999);
             o.carrierGiven = true;
-        } else if (a == QLatin1String("--service")) {
-            only(a, false);
-            o.service = parseWholeNumber(a, value(), 0, 999);
+        } else if (name == QLatin1String("service")) {
+            o.service = parseWholeNumber(option, v, 0, 999);
             o.carrierGiven = true;
-        } else if (a == QLatin1String("--dpi")) {
-            o.dpi = parseWholeNumber(a, value(), 10, 4800);
-        } else if (a == QLatin1String("-o") || a == QLatin1String("--output")) {
-            o.output = value();
-        } else if (a == QLatin1String("--pattern")) {
+        } else if (name == QLatin1String("dpi")) {
+            o.dpi = parseWholeNumber(option, v, 10, 4800);
+        } else if (name == QLatin1String("o") || name == QLatin1String("output")) {
+            o.output = v;
+        } else if (name == QLatin1String("pattern")) {
             o.pattern = true;
-        } else if (a == QLatin1String("--codewords")) {
+        } else if (name == QLatin1String("codewords")) {
             o.codewords = true;
-        } else {
-            fail(kExitError, "unknown option '" + a.toStdString() + "' for " + (pdf ? "PDF417" : "MAXICODE") +
-                                 " (see --help)");
         }
     }
     if (!o.haveData) fail(kExitError, "--data is required (see --help)");
@@ -140,7 +168,16 @@ template <class F> void apply(TStCustom2DBarcode& b, F&& setter, int status) {
         setter();
     } catch (const E2DBarcodeError& e) {
         const std::string detail = b.LastErrorDetail().empty() ? e.what() : b.LastErrorDetail();
-        fail(status, "cannot encode: " + (std::string(e.what()) == "Error" ? detail : std::string(e.what())));
+        std::string line =
+            "cannot encode: " + (std::string(e.what()) == "Error" ? detail : std::string(e.what()));
+        // The reason, where the data was at fault: its kind and, when it says more, what and where.
+        const TValidation& reason = e.Reason();
+        if (reason.kind != vrOtherError && reason.kind != vrValid) {
+            line += " (" + std::string(ValidationResultText(reason.kind));
+            if (!reason.message.empty() && reason.message != detail) line += ": " + reason.message;
+            line += ")";
+        }
+        fail(status, line);
     }
 }
 
@@ -244,11 +281,9 @@ int run(const Options& o, std::ostream& out) {
     drawing.width = right + 2 * quiet;
     drawing.height = bottom + 2 * quiet;
     drawing.paint = [component, quiet](QPainter& painter) {
-        TQt2DSurface surface(painter, QBrush(Qt::black), QPen(Qt::black));
-        component->SetSurface(&surface);
-        component->PaintToRect(static_cast<float>(quiet), static_cast<float>(quiet),
-                               component->BarCodeWidth(), component->BarCodeHeight());
-        component->SetSurface(nullptr);
+        PaintComponent(painter, *component, static_cast<float>(quiet), static_cast<float>(quiet),
+                       component->BarCodeWidth(), component->BarCodeHeight(), QBrush(Qt::black),
+                       QPen(Qt::black));
     };
     const QString problem = WriteSymbol(drawing, o.output, format, o.dpi);
     if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
@@ -285,8 +320,11 @@ const char* Barcode2DCommandHelp() {
 std::optional<int> RunBarcode2DCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
     // Only the type decides whether this part handles the command.
     std::optional<TStBarCodeType> type;
-    for (qsizetype i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--type")) type = symbologyFromMarkupName(args[i + 1].toStdString());
+    for (qsizetype i = 0; i < args.size(); ++i)
+        if (args[i] == QLatin1String("--type") && i + 1 < args.size())
+            type = symbologyFromMarkupName(args[i + 1].toStdString());
+        else if (args[i].startsWith(QLatin1String("--type=")))
+            type = symbologyFromMarkupName(args[i].mid(7).toStdString());
     if (!type || (*type != bcPDF417 && *type != bcMaxiCode)) return std::nullopt;
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << BarcodeCommandHelp() << '\n' << Barcode2DCommandHelp();

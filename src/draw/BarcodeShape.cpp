@@ -1,9 +1,12 @@
 #include "draw/BarcodeShape.h"
 
-#include "barcode/Barcode2DPainter.h"
+#include "barcode/SymbolPainter.h"
 #include "markup/StoredText.h"
 
 #include <QFontMetricsF>
+
+#include <algorithm>
+#include <stdexcept>
 
 namespace quill::draw {
 
@@ -40,31 +43,96 @@ bool readItem(const TXMLNode* parent, const char* name, TCustomData& item) {
 
 } // namespace
 
-TxBarcode::TxBarcode(TBaseCanvas* canvas)
-    : TDataBindRectShape(canvas), m_linear(std::make_unique<TStBarCode>()),
-      m_pdf417(std::make_unique<TStPDF417Barcode>()), m_maxiCode(std::make_unique<TStMaxiCodeBarcode>()) {
+TxBarcode::TxBarcode(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {
     DataValue = QStringLiteral("12345");
-    m_linear->SetAddCheckChar(true);
-    m_linear->SetBarCodeType(bcCode39);
-    m_linear->SetCode("12345");
-    Font.Name = FromStoredText(m_linear->Font().Name);
-    Font.Size = static_cast<int>(m_linear->Font().Size);
-    Font.Style = m_linear->Font().Style;
-    BarWidth = m_linear->BarWidth();
-    ShowCodeAlign = m_linear->ShowCodeAlign();
-    AddCheckChar = m_linear->AddCheckChar();
-    BearerBars = m_linear->BearerBars();
-    TallGuardBars = m_linear->TallGuardBars();
-    EccLevel = m_pdf417->ECCLevel();
-    Truncated = m_pdf417->Truncated();
-    BarHeight = m_pdf417->BarHeight();
-    MaxiMode = m_maxiCode->Mode();
-    m_pdf417->SetNumColumns(4);
-    m_pdf417->SetCode("12345");
-    m_maxiCode->SetCode("12345");
-    MaxiPostalItem.Value = FromStoredText(m_maxiCode->CarrierPostalCode());
-    MaxiServiceItem.Value = QString::number(m_maxiCode->CarrierServiceClass());
-    MaxiCountryItem.Value = QString::number(m_maxiCode->CarrierCountryCode());
+    BarType = bcCode39;
+    // The fields start from the components' own defaults.
+    const TStBarCode linearDefaults;
+    const TStPDF417Barcode pdf417Defaults;
+    const TStMaxiCodeBarcode maxiCodeDefaults;
+    Font.Name = FromStoredText(linearDefaults.Font().Name);
+    Font.Size = static_cast<int>(linearDefaults.Font().Size);
+    Font.Style = linearDefaults.Font().Style;
+    BarWidth = linearDefaults.BarWidth();
+    ShowCodeAlign = linearDefaults.ShowCodeAlign();
+    AddCheckChar = true;
+    BearerBars = linearDefaults.BearerBars();
+    TallGuardBars = linearDefaults.TallGuardBars();
+    EccLevel = pdf417Defaults.ECCLevel();
+    Truncated = pdf417Defaults.Truncated();
+    BarHeight = pdf417Defaults.BarHeight();
+    MaxiMode = maxiCodeDefaults.Mode();
+    MaxiPostalItem.Value = FromStoredText(maxiCodeDefaults.CarrierPostalCode());
+    MaxiServiceItem.Value = QString::number(maxiCodeDefaults.CarrierServiceClass());
+    MaxiCountryItem.Value = QString::number(maxiCodeDefaults.CarrierCountryCode());
+    m_component = makeComponent(BarType);
+}
+
+TStBarCode* TxBarcode::linear() const {
+    return dynamic_cast<TStBarCode*>(m_component.get());
+}
+
+TStPDF417Barcode* TxBarcode::pdf417() const {
+    return dynamic_cast<TStPDF417Barcode*>(m_component.get());
+}
+
+TStMaxiCodeBarcode* TxBarcode::maxiCode() const {
+    return dynamic_cast<TStMaxiCodeBarcode*>(m_component.get());
+}
+
+TStBarCode& TxBarcode::Linear() {
+    if (TStBarCode* c = linear()) return *c;
+    throw std::logic_error("the barcode is not linear");
+}
+
+TStPDF417Barcode& TxBarcode::Pdf417() {
+    if (TStPDF417Barcode* c = pdf417()) return *c;
+    throw std::logic_error("the barcode is not PDF417");
+}
+
+TStMaxiCodeBarcode& TxBarcode::MaxiCode() {
+    if (TStMaxiCodeBarcode* c = maxiCode()) return *c;
+    throw std::logic_error("the barcode is not MaxiCode");
+}
+
+std::unique_ptr<TStBarcodeComponent> TxBarcode::makeComponent(TStBarCodeType type) const {
+    std::unique_ptr<TStBarcodeComponent> made = MakeComponent(type);
+    const auto parked = std::find_if(m_parkedModuleWidths.begin(), m_parkedModuleWidths.end(),
+                                     [&](const auto& p) { return p.first == symbologyInfo(type).make; });
+    const std::string code = ToStoredText(DataValue);
+    if (auto* c = dynamic_cast<TStBarCode*>(made.get())) {
+        c->BeginLoad();
+        c->SetAddCheckChar(AddCheckChar);
+        if (parked != m_parkedModuleWidths.end()) c->SetBarWidth(parked->second);
+        c->SetFont(toBarFont(Font));
+        c->SetShowCodeAlign(ShowCodeAlign);
+        c->SetBearerBars(BearerBars);
+        c->SetTallGuardBars(TallGuardBars);
+        if (symbologyInfo(type).supportsAddOn) c->SetSupplementalCode(ToStoredText(AddOnItem.Value));
+        // A character the symbology cannot encode leaves the component's own code in place.
+        if (IsValidBarcodeText(type, code) != vrBadCharacter) c->SetCode(code);
+        try {
+            c->EndLoad();
+        } catch (const std::exception&) {
+            // The symbol shows what it could build; the value stays in DataValue.
+        }
+    } else if (auto* c = dynamic_cast<TStPDF417Barcode*>(made.get())) {
+        c->SetECCLevel(EccLevel);
+        c->SetNumColumns(Columns);
+        c->SetTruncated(Truncated);
+        if (parked != m_parkedModuleWidths.end()) c->SetBarWidth(static_cast<float>(parked->second));
+        c->SetBarHeight(BarHeight);
+    } else if (auto* c = dynamic_cast<TStMaxiCodeBarcode*>(made.get())) {
+        c->SetMode(MaxiMode);
+    }
+    if (!made->Info().linear) {
+        try {
+            made->SetCode(code);
+        } catch (const E2DBarcodeError&) {
+            // A value the symbol cannot hold leaves it empty until the next value.
+        }
+    }
+    return made;
 }
 
 TxBarcode::~TxBarcode() = default;
@@ -85,38 +153,16 @@ void TxBarcode::SetAngle(int degrees) {
     Changed();
 }
 
-void TxBarcode::RebuildPaintCache() {
-    TDataBindRectShape::RebuildPaintCache();
-    if (IsLinear()) return;
-    TStCustom2DBarcode* component =
-        BarType == bcPDF417 ? static_cast<TStCustom2DBarcode*>(m_pdf417.get()) : m_maxiCode.get();
-    if (!component) return;
-    component->SetSurface(nullptr);
-    try {
-        component->PaintToRect(static_cast<float>(Bounds.x()), static_cast<float>(Bounds.y()),
-                               static_cast<float>(Bounds.width()), static_cast<float>(Bounds.height()));
-    } catch (const E2DBarcodeError&) {
-        // A symbol the settings cannot hold draws nothing; the setter that caused it has reported.
-    }
-}
-
 void TxBarcode::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
+    if (!m_component) return;
     // The bars keep the colour the user chose; they are not reset to black after a paint.
     const QColor brushColor = ArgbColor(BrushAlpha, BrushColor);
-    QPainter& device = s.Painter();
-    if (IsLinear()) {
-        if (!m_linear) return;
-        // The component borrows the painter for this call only.
-        m_linear->SetDrawingSurface(&device, brushColor.rgba());
-        m_linear->PaintToRect(static_cast<float>(Bounds.x()), static_cast<float>(Bounds.y()),
-                              static_cast<float>(Bounds.width()), static_cast<float>(Bounds.height()));
-        m_linear->SetDrawingSurface(nullptr, brushColor.rgba());
-    } else if (BarType == bcPDF417 || BarType == bcMaxiCode) {
-        const TStCustom2DBarcode* component =
-            BarType == bcPDF417 ? static_cast<const TStCustom2DBarcode*>(m_pdf417.get()) : m_maxiCode.get();
-        if (!component) return;
-        TQt2DSurface surface(device, QBrush(brushColor), style.Pen);
-        surface.paint(component->Geometry());
+    try {
+        PaintComponent(s.Painter(), *m_component, static_cast<float>(Bounds.x()),
+                       static_cast<float>(Bounds.y()), static_cast<float>(Bounds.width()),
+                       static_cast<float>(Bounds.height()), QBrush(brushColor), style.Pen);
+    } catch (const E2DBarcodeError&) {
+        // A symbol the settings cannot hold draws nothing; the setter that caused it has reported.
     }
 }
 
@@ -145,7 +191,7 @@ void TxBarcode::WriteMarkup() {
     } else {
         b->AddAttribute("MaxiMode", IntToText(MaxiMode));
     }
-    if (BarType <= bcEAN_13) writeItem(b, "SuppCdeData", AddOnItem);
+    if (symbologyInfo(BarType).supportsAddOn) writeItem(b, "SuppCdeData", AddOnItem);
     if (BarType == bcMaxiCode) {
         writeItem(b, "MaxiPstData", MaxiPostalItem);
         writeItem(b, "MaxiSevData", MaxiServiceItem);
@@ -175,7 +221,7 @@ void TxBarcode::ReadMarkup() {
         if (const std::string* v = attr("FontSize")) Font.Size = markup::TextToInt(*v);
         if (const std::string* v = attr("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
         if (const std::string* v = attr("FontCharset")) Font.Charset = markup::TextToByte(*v);
-        m_linear->SetFont(toBarFont(Font));
+        if (TStBarCode* c = linear()) c->SetFont(toBarFont(Font));
         TCustomData item = AddOnItem;
         if (readItem(b, "SuppCdeData", item)) SetAddOnItem(item);
         // Carrier fields that the symbol cannot take (a postal code with letters in mode 2, say)
@@ -198,35 +244,35 @@ double TxBarcode::textHeight() const {
     const QFont font = MakeFont(Font.Name, Font.Size, Font.Style);
     QFont ref(font);
     ref.setPixelSize(256);
-    const QRectF r = QFontMetricsF(ref).boundingRect(FromStoredText(m_linear->Code()));
+    const QRectF r = QFontMetricsF(ref).boundingRect(FromStoredText(m_component->Code()));
     return r.height() * (font.pointSizeF() / 72.0) / 256.0;
 }
 
 void TxBarcode::SetFigureRect(const QPointF& p1, const QPointF& p2) {
     QRectF r = QRectF(p1, p2).normalized();
-    if (IsLinear()) {
+    if (TStBarCode* c = linear()) {
         if (r.height() < textHeight()) return; // too low for the human-readable text
-        if (m_linear->GetSymbolWidth() != 0) {
-            m_linear->FitToWidth(static_cast<float>(r.width()));
-            const double w = m_linear->GetSymbolWidth();
+        if (c->GetSymbolWidth() != 0) {
+            c->FitToWidth(static_cast<float>(r.width()));
+            const double w = c->GetSymbolWidth();
             TDataBindRectShape::SetFigureRect(p1, QPointF(r.x() + w, p2.y()));
-            BarWidth = m_linear->BarWidth();
+            BarWidth = c->BarWidth();
         }
         return;
     }
-    if (BarType == bcPDF417) {
-        const bool widthDiffers = r.width() != m_pdf417->BarCodeWidth();
-        const bool heightDiffers = r.height() != m_pdf417->BarCodeHeight();
+    if (TStPDF417Barcode* c = pdf417()) {
+        const bool widthDiffers = r.width() != c->BarCodeWidth();
+        const bool heightDiffers = r.height() != c->BarCodeHeight();
         if (!widthDiffers && !heightDiffers) return;
         if (widthDiffers) {
-            m_pdf417->SetBarCodeWidth(static_cast<float>(r.width()));
-            r.setWidth(m_pdf417->BarCodeWidth());
-            BarWidth = m_pdf417->BarWidth();
+            c->SetBarCodeWidth(static_cast<float>(r.width()));
+            r.setWidth(c->BarCodeWidth());
+            BarWidth = c->BarWidth();
         }
         if (heightDiffers) {
-            m_pdf417->SetBarCodeHeight(static_cast<float>(r.height()));
-            r.setHeight(m_pdf417->BarCodeHeight());
-            BarHeight = m_pdf417->BarHeight();
+            c->SetBarCodeHeight(static_cast<float>(r.height()));
+            r.setHeight(c->BarCodeHeight());
+            BarHeight = c->BarHeight();
         }
         TDataBindRectShape::SetFigureRect(p1, QPointF(r.x() + r.width(), r.y() + r.height()));
         return;
@@ -240,14 +286,8 @@ void TxBarcode::SetDataValue(const QString& value) {
     if (value != DataValue) {
         DataValue = value;
         const std::string code = ToStoredText(value);
-        if (IsLinear()) {
-            // A character the symbology cannot encode leaves the symbol showing its last code.
-            if (IsValidBarcodeText(BarType, code) != vrBadCharacter) m_linear->SetCode(code);
-        } else if (BarType == bcPDF417) {
-            m_pdf417->SetCode(code);
-        } else {
-            m_maxiCode->SetCode(code);
-        }
+        // A character a linear symbology cannot encode leaves the symbol showing its last code.
+        if (!IsLinear() || IsValidBarcodeText(BarType, code) != vrBadCharacter) m_component->SetCode(code);
     }
     if (!(Canvas && Canvas->Printing))
         FitToSymbol();
@@ -265,98 +305,111 @@ bool TxBarcode::UsesDatasheet() const {
 }
 
 void TxBarcode::SetBarType(int type) {
-    if (type == BarType || type < 0 || type > bcMaxiCode) return;
-    BarType = static_cast<TStBarCodeType>(type);
-    if (type < bcPDF417) {
-        m_linear->SetBarCodeType(BarType);
-        FitToSymbol();
-    } else {
-        Changed();
+    if (type == BarType || !isSymbology(type)) return;
+    const auto t = static_cast<TStBarCodeType>(type);
+    if (symbologyInfo(t).make != symbologyInfo(BarType).make) {
+        // Another family: park this component's module width and make the new family's component.
+        const TComponentFactory leaving = symbologyInfo(BarType).make;
+        std::erase_if(m_parkedModuleWidths, [&](const auto& p) { return p.first == leaving; });
+        if (m_component) m_parkedModuleWidths.emplace_back(leaving, m_component->ModuleWidth());
+        m_component = makeComponent(t);
+        try {
+            applyCarrierItems();
+        } catch (const E2DBarcodeError&) {
+            // The items stay as entered; the symbol keeps the carrier values it could take.
+        }
+    } else if (TStBarCode* c = linear()) {
+        c->SetBarCodeType(t);
     }
+    BarType = t;
+    // A 2D symbol keeps the rectangle until the next value, width or resize change.
+    if (IsLinear()) FitToSymbol();
 }
 
 double TxBarcode::BarWidthOf() const {
-    if (IsLinear()) return m_linear->BarWidth();
-    if (BarType == bcPDF417) return m_pdf417->BarWidth();
-    if (BarType == bcMaxiCode) return m_maxiCode->BarWidth();
-    return 0.01;
+    return m_component ? m_component->ModuleWidth() : 0.01;
 }
 
 void TxBarcode::SetBarWidth(double width) {
     if (width == BarWidth) return;
     BarWidth = width;
-    if (IsLinear())
-        m_linear->SetBarWidth(width);
-    else if (BarType == bcPDF417)
-        m_pdf417->SetBarWidth(static_cast<float>(width));
+    if (TStBarCode* c = linear())
+        c->SetBarWidth(width);
+    else if (TStPDF417Barcode* c = pdf417())
+        c->SetBarWidth(static_cast<float>(width));
     FitToSymbol();
 }
 
 void TxBarcode::SetBarcodeFont(const TShapeFont& font) {
     Font = font;
-    m_linear->SetFont(toBarFont(Font));
+    if (TStBarCode* c = linear()) c->SetFont(toBarFont(Font));
     FitToSymbol();
 }
 
 void TxBarcode::SetAddCheckChar(bool on) {
     if (on == AddCheckChar) return;
     AddCheckChar = on;
-    m_linear->SetAddCheckChar(on);
+    if (TStBarCode* c = linear()) c->SetAddCheckChar(on);
     Changed();
 }
 
 void TxBarcode::SetTallGuardBars(bool on) {
     if (on == TallGuardBars) return;
     TallGuardBars = on;
-    m_linear->SetTallGuardBars(on);
+    if (TStBarCode* c = linear()) c->SetTallGuardBars(on);
     Changed();
 }
 
 void TxBarcode::SetBearerBars(bool on) {
     if (on == BearerBars) return;
     BearerBars = on;
-    m_linear->SetBearerBars(on);
+    if (TStBarCode* c = linear()) c->SetBearerBars(on);
     Changed();
 }
 
 void TxBarcode::SetShowCodeAlign(int align) {
     if (align == ShowCodeAlign || align < csLeft || align > csNone) return;
     ShowCodeAlign = static_cast<TShowCodeStyle>(align);
-    m_linear->SetShowCodeAlign(ShowCodeAlign);
-    Changed();
+    if (TStBarCode* c = linear()) {
+        c->SetShowCodeAlign(ShowCodeAlign);
+        Changed();
+    }
 }
 
 void TxBarcode::SetEccLevel(int level) {
     if (level == EccLevel || level < ecAuto || level > ecLevel8) return;
-    m_pdf417->SetECCLevel(static_cast<TStPDF417ECCLevels>(level));
+    if (TStPDF417Barcode* c = pdf417()) c->SetECCLevel(static_cast<TStPDF417ECCLevels>(level));
     EccLevel = static_cast<TStPDF417ECCLevels>(level);
     FitToSymbol();
 }
 
 void TxBarcode::SetColumns(int columns) {
     if (columns == Columns) return;
-    m_pdf417->SetNumColumns(columns);
+    if (TStPDF417Barcode* c = pdf417())
+        c->SetNumColumns(columns);
+    else if (columns < 0 || columns > 30)
+        TStPDF417Barcode().SetNumColumns(columns); // the component's own refusal
     Columns = columns;
     FitToSymbol();
 }
 
 void TxBarcode::SetTruncated(bool on) {
     if (on == Truncated) return;
-    m_pdf417->SetTruncated(on);
+    if (TStPDF417Barcode* c = pdf417()) c->SetTruncated(on);
     Truncated = on;
     Changed();
 }
 
 void TxBarcode::SetBarHeight(float height) {
     if (height == BarHeight) return;
-    m_pdf417->SetBarHeight(height);
+    if (TStPDF417Barcode* c = pdf417()) c->SetBarHeight(height);
     BarHeight = height;
     Changed();
 }
 
 void TxBarcode::SetMaxiMode(int mode) {
     if (mode == MaxiMode || mode < cmMode2 || mode > cmMode6) return;
-    m_maxiCode->SetMode(static_cast<TStMaxiCodeMode>(mode));
+    if (TStMaxiCodeBarcode* c = maxiCode()) c->SetMode(static_cast<TStMaxiCodeMode>(mode));
     MaxiMode = static_cast<TStMaxiCodeMode>(mode);
     try {
         applyCarrierItems();
@@ -368,8 +421,8 @@ void TxBarcode::SetMaxiMode(int mode) {
 
 void TxBarcode::SetAddOnItem(const TCustomData& item) {
     AddOnItem = item;
-    if (BarType <= bcEAN_13) {
-        m_linear->SetSupplementalCode(ToStoredText(item.Value));
+    if (symbologyInfo(BarType).supportsAddOn) {
+        Linear().SetSupplementalCode(ToStoredText(item.Value));
         FitToSymbol();
     } else {
         Changed();
@@ -403,32 +456,33 @@ void TxBarcode::storeCarrierItems() {
 }
 
 void TxBarcode::applyCarrierItems() {
-    if (MaxiMode != cmMode2 && MaxiMode != cmMode3) return;
+    TStMaxiCodeBarcode* c = maxiCode();
+    if (!c || (MaxiMode != cmMode2 && MaxiMode != cmMode3)) return;
     bool ok = false;
     const int country = MaxiCountryItem.Value.trimmed().toInt(&ok);
-    if (ok) m_maxiCode->SetCarrierCountryCode(country);
+    if (ok) c->SetCarrierCountryCode(country);
     const int service = MaxiServiceItem.Value.trimmed().toInt(&ok);
-    if (ok) m_maxiCode->SetCarrierServiceClass(service);
-    m_maxiCode->SetCarrierPostalCode(ToStoredText(MaxiPostalItem.Value.trimmed()));
+    if (ok) c->SetCarrierServiceClass(service);
+    c->SetCarrierPostalCode(ToStoredText(MaxiPostalItem.Value.trimmed()));
 }
 
 void TxBarcode::FitToSymbol() {
-    if (IsLinear()) {
-        const double w = m_linear->GetSymbolWidth();
+    if (TStBarCode* c = linear()) {
+        const double w = c->GetSymbolWidth();
         if (w != 0) {
             // The symbol's natural width, centred on the old centre; the height stays.
             const double left = Bounds.x() - (w - Bounds.width()) / 2;
             SetFigureRect(QPointF(left, Bounds.y()), QPointF(left + w, Bounds.y() + Bounds.height()));
         }
-    } else if (BarType == bcPDF417) {
-        const double w = m_pdf417->BarCodeWidth(), h = m_pdf417->BarCodeHeight();
+    } else if (TStPDF417Barcode* c = pdf417()) {
+        const double w = c->BarCodeWidth(), h = c->BarCodeHeight();
         Bounds.setWidth(w);
         Bounds.setHeight(h);
         Left = static_cast<float>(Bounds.x());
         Top = static_cast<float>(Bounds.y());
         Right = static_cast<float>(Left + w);
         Bottom = static_cast<float>(Top + h);
-    } else if (BarType == bcMaxiCode) {
+    } else if (maxiCode()) {
         TDataBindRectShape::SetFigureRect(Bounds.topLeft(),
                                           QPointF(Bounds.x() + kMaxiCodeWidth, Bounds.y() + kMaxiCodeHeight));
     }

@@ -1,8 +1,9 @@
 #pragma once
-// A barcode on the label. It owns one linear, one PDF417 and one MaxiCode component and draws
-// with whichever its symbology needs; it keeps its own copy of the symbol settings (so they
-// survive a change of symbology and reach the markup), fits its rectangle to the symbol, turns
-// in quarter turns only, and carries the add-on and MaxiCode carrier data items.
+// A barcode on the label. It owns one component, made by the symbology table for its symbology
+// and made anew when the symbology changes family; it keeps its own copy of the symbol settings
+// (so they survive a change of symbology, configure each new component and reach the markup),
+// fits its rectangle to the symbol, turns in quarter turns only, and carries the add-on and
+// MaxiCode carrier data items.
 
 #include "barcode/Barcode1D.h"
 #include "barcode/MaxiCodeBarcode.h"
@@ -36,10 +37,12 @@ public:
 
     ~TxBarcode() override;
 
-    barcode::TStBarCode& Linear() { return *m_linear; }
-    barcode::TStPDF417Barcode& Pdf417() { return *m_pdf417; }
-    barcode::TStMaxiCodeBarcode& MaxiCode() { return *m_maxiCode; }
-    bool IsLinear() const { return BarType < barcode::bcPDF417; }
+    barcode::TStBarcodeComponent& Component() { return *m_component; }
+    // The component as its family's class; std::logic_error when the symbology is of another family.
+    barcode::TStBarCode& Linear();
+    barcode::TStPDF417Barcode& Pdf417();
+    barcode::TStMaxiCodeBarcode& MaxiCode();
+    bool IsLinear() const { return barcode::symbologyInfo(BarType).linear; }
 
     void SetAngle(int degrees) override;
     bool HasMoreProperties() const override { return true; }
@@ -73,8 +76,6 @@ protected:
     void AfterConstruction() override;
     void PaintShape(TDrawSurface& surface, const TPaintContext& context,
                     const TShapeStyle& style) const override;
-    // Lays a 2D symbol into the rectangle whenever either changes, so painting only draws it.
-    void RebuildPaintCache() override;
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
@@ -82,10 +83,17 @@ private:
     void applyCarrierItems();
     void storeCarrierItems();
     double textHeight() const;
+    // A new component for `type`, configured from the fields and given the value.
+    std::unique_ptr<barcode::TStBarcodeComponent> makeComponent(barcode::TStBarCodeType type) const;
+    // The component when it is of that class, else null.
+    barcode::TStBarCode* linear() const;
+    barcode::TStPDF417Barcode* pdf417() const;
+    barcode::TStMaxiCodeBarcode* maxiCode() const;
 
-    std::unique_ptr<barcode::TStBarCode> m_linear;
-    std::unique_ptr<barcode::TStPDF417Barcode> m_pdf417;
-    std::unique_ptr<barcode::TStMaxiCodeBarcode> m_maxiCode;
+    std::unique_ptr<barcode::TStBarcodeComponent> m_component;
+    // Module widths of the component families the shape has left (keyed by their factory), so that
+    // switching symbology back and forth keeps each family's width as the user last had it.
+    std::vector<std::pair<barcode::TComponentFactory, double>> m_parkedModuleWidths;
 };
 
 } // namespace quill::draw

@@ -2,9 +2,9 @@
 // QPainter surface that paints their geometry.
 
 #include "barcode/Barcode2D.h"
-#include "barcode/Barcode2DPainter.h"
 #include "barcode/MaxiCodeBarcode.h"
 #include "barcode/Pdf417Barcode.h"
+#include "barcode/SymbolPainter.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #define ZX_USE_UTF8
 #include "barcode/Barcode2D.h"
-#include "barcode/Barcode2DPainter.h"
+#include "barcode/SymbolPainter.h"
 
 #include <ZXing/ReadBarcode.h>
 

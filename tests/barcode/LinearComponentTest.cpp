@@ -1,5 +1,5 @@
 // The linear component: properties and their rules, validation, human-readable text, sizing and
-// the layout that PaintToRect draws.
+// the layout that the painter adapter draws.
 
 #include "LinearRender.h"
 #include "barcode/Barcode1D.h"

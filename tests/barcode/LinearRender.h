@@ -1,8 +1,9 @@
 #pragma once
-// Renders a linear symbol the way a label does (through PaintToRect on a painter in inches) into
+// Renders a linear symbol the way a label does (through the painter adapter, in inches) into
 // a grey image with a quiet zone of 10 modules, for decoding by an independent reader.
 
 #include "barcode/Barcode1D.h"
+#include "barcode/SymbolPainter.h"
 
 #include <QImage>
 #include <QPainter>
@@ -21,10 +22,8 @@ inline QImage RenderSymbol(TStBarCode& bc, int modulePixels, double heightInches
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.scale(kDpi, kDpi);
-    bc.SetDrawingSurface(&painter, 0xFF000000);
-    bc.PaintToRect(static_cast<float>(quiet), static_cast<float>(quiet), bc.GetSymbolWidth(),
-                   static_cast<float>(heightInches));
-    bc.SetDrawingSurface(nullptr, 0xFF000000);
+    PaintComponent(painter, bc, static_cast<float>(quiet), static_cast<float>(quiet), bc.GetSymbolWidth(),
+                   static_cast<float>(heightInches), QBrush(Qt::black));
     return image;
 }
 

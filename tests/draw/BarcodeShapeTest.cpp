@@ -234,3 +234,27 @@ TEST(BarcodeShape, MaxiCodeCarrierItemsReachTheSymbol) {
     EXPECT_NE(text.find("152382802"), std::string::npos) << text;
     EXPECT_NE(text.find("840"), std::string::npos) << text;
 }
+
+TEST(BarcodeShape, OneComponentPerFamilyKeepsEachFamilysWidthAcrossSwitches) {
+    TBaseCanvas canvas;
+    auto b = makeBarcode(canvas, "CODE128", "SWITCH", 2, 1);
+    b->SetBarWidth(0.015);
+    const double linearWidth = b->Linear().BarWidth();
+    EXPECT_NEAR(linearWidth, 0.015, 1e-6);
+
+    b->SetBarType(bcPDF417);
+    EXPECT_EQ(&b->Component(), &b->Pdf417());
+    EXPECT_THROW(b->Linear(), std::logic_error);
+    EXPECT_NEAR(b->Pdf417().BarWidth(), 0.0208, 1e-6); // the family's own default
+    EXPECT_EQ(b->Pdf417().Code(), "SWITCH");           // the value, not a stale code
+    EXPECT_EQ(b->Pdf417().NumColumns(), 4);
+    b->SetBarWidth(0.01);
+
+    b->SetBarType(bcCode39);
+    EXPECT_NEAR(b->Linear().BarWidth(), linearWidth, 1e-9);
+    EXPECT_EQ(b->Linear().Code(), "SWITCH");
+    EXPECT_TRUE(b->Linear().AddCheckChar());
+    b->SetBarType(bcPDF417);
+    EXPECT_NEAR(b->Pdf417().BarWidth(), 0.01, 1e-6);
+    EXPECT_NEAR(b->BarWidthOf(), 0.01, 1e-6);
+}
