@@ -323,7 +323,10 @@ void TxBarcode::SetBarType(int type) {
     }
     BarType = t;
     // A 2D symbol keeps the rectangle until the next value, width or resize change.
-    if (IsLinear()) FitToSymbol();
+    if (IsLinear())
+        FitToSymbol();
+    else
+        Changed();
 }
 
 double TxBarcode::BarWidthOf() const {
