@@ -1,5 +1,6 @@
 #include "draw/BaseShape.h"
 
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <cmath>
@@ -124,31 +125,21 @@ void TBaseShape::WriteMarkup() {
 }
 
 void TBaseShape::ReadMarkup() {
-    const TXMLNode* f = Markup ? Markup->FindChild("Figure") : nullptr;
+    const TXMLNode* f = markup::ChildOf(Markup.get(), "Figure");
     if (!f) return;
-    auto readFloat = [f](const char* name, float& field) {
-        if (const std::string* v = f->FindAttribute(name))
-            field = static_cast<float>(markup::TextToFloat(*v));
-    };
-    auto readByte = [f](const char* name, std::uint8_t& field) {
-        if (const std::string* v = f->FindAttribute(name)) field = markup::TextToByte(*v);
-    };
-    auto readColor = [f](const char* name, std::uint32_t& field) {
-        if (const std::string* v = f->FindAttribute(name))
-            field = static_cast<std::uint32_t>(markup::TextToInt(*v));
-    };
-    readFloat("Left", Left);
-    readFloat("Top", Top);
-    readFloat("Right", Right);
-    readFloat("Bottom", Bottom);
-    if (const std::string* v = f->FindAttribute("Angle")) Angle = markup::TextToInt(*v);
-    readFloat("LineWidth", LineWidth);
-    readColor("PenColor", PenColor);
-    readColor("BrushColor", BrushColor);
-    readByte("PenAlpha", PenAlpha);
-    readByte("BrushAlpha", BrushAlpha);
-    readByte("BrushMode", BrushMode);
-    readByte("PenMode", PenMode);
+    using markup::ReadAttribute;
+    ReadAttribute(f, "Left", Left);
+    ReadAttribute(f, "Top", Top);
+    ReadAttribute(f, "Right", Right);
+    ReadAttribute(f, "Bottom", Bottom);
+    ReadAttribute(f, "Angle", Angle);
+    ReadAttribute(f, "LineWidth", LineWidth);
+    ReadAttribute(f, "PenColor", PenColor);
+    ReadAttribute(f, "BrushColor", BrushColor);
+    ReadAttribute(f, "PenAlpha", PenAlpha);
+    ReadAttribute(f, "BrushAlpha", BrushAlpha);
+    ReadAttribute(f, "BrushMode", BrushMode);
+    ReadAttribute(f, "PenMode", PenMode);
     UpdateBounds();
 }
 

@@ -1,5 +1,6 @@
 #include "draw/BasicShapes.h"
 
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <cmath>
@@ -50,10 +51,6 @@ QPainterPath toPixels(const QPainterPath& screenInches, int ppi) {
 
 bool within(const QPointF& a, const QPointF& b) {
     return std::abs(a.x() - b.x()) <= kHandleReach && std::abs(a.y() - b.y()) <= kHandleReach;
-}
-
-void readFloatAttr(const TXMLNode* n, const char* name, float& field) {
-    if (const std::string* v = n->FindAttribute(name)) field = static_cast<float>(markup::TextToFloat(*v));
 }
 
 } // namespace
@@ -248,8 +245,8 @@ void TRectangle::WriteMarkup() {
 
 void TRectangle::ReadMarkup() {
     TBaseShape::ReadMarkup();
-    if (const TXMLNode* a = Markup ? Markup->FindChild("AdditionalProperty") : nullptr)
-        readFloatAttr(a, "CornerRoundRatio", CornerRoundRatio);
+    markup::ReadAttribute(markup::ChildOf(Markup.get(), "AdditionalProperty"), "CornerRoundRatio",
+                          CornerRoundRatio);
 }
 
 bool TRectangle::HitTest(const QPointF& p) {
@@ -374,15 +371,11 @@ void TSquarePolygon::WriteMarkup() {
 
 void TSquarePolygon::ReadMarkup() {
     TRectangle::ReadMarkup();
-    const TXMLNode* a = Markup ? Markup->FindChild("AdditionalProperty") : nullptr;
-    if (!a) return;
-    if (const std::string* v = a->FindAttribute("Segments")) {
-        // Below 3 is no polygon; a count far beyond anything the property panel offers (3..999)
-        // can only come from a damaged file and would make an outline of billions of points.
-        const int n = markup::TextToInt(*v);
-        if (n >= 3 && n <= kMaxStoredSegments) Segments = n;
-    }
-    readFloatAttr(a, "Ratio", Ratio);
+    const TXMLNode* a = markup::ChildOf(Markup.get(), "AdditionalProperty");
+    // Below 3 is no polygon; a count far beyond anything the property panel offers (3..999)
+    // can only come from a damaged file and would make an outline of billions of points.
+    if (int n = 0; markup::ReadAttribute(a, "Segments", n) && n >= 3 && n <= kMaxStoredSegments) Segments = n;
+    markup::ReadAttribute(a, "Ratio", Ratio);
 }
 
 void TSquarePolygon::SetSegments(int n) {

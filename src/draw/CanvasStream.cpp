@@ -14,23 +14,6 @@ namespace quill::draw {
 
 namespace {
 
-// Each line of `text` (split at CR LF, LF or CR) ended by CR LF.
-void appendLines(std::string& out, std::string_view text) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' || text[i] == '\n') {
-            out.append(text.substr(start, i - start));
-            out += "\r\n";
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < text.size()) {
-        out.append(text.substr(start));
-        out += "\r\n";
-    }
-}
-
 // Clears a flag when the reading ends, however it ends.
 struct LoadingGuard {
     bool& flag;
@@ -51,8 +34,8 @@ void TBaseCanvas::BuildShapesText() {
 std::string TBaseCanvas::CanvasStreamText() {
     BuildShapesText();
     std::string out = "<Canvas>\r\n";
-    appendLines(out, m_frameText);
-    appendLines(out, m_shapesText);
+    out += markup::TextToStoredLines(m_frameText);
+    out += markup::TextToStoredLines(m_shapesText);
     out += "<Canvas>\r\n";
     return out;
 }

@@ -1,6 +1,7 @@
 #include "draw/DataBoundShapes.h"
 
 #include "draw/DateTimeFunctions.h"
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <QFile>
@@ -8,8 +9,9 @@
 
 namespace quill::draw {
 
-using markup::FromStoredText;
+using markup::ChildOf;
 using markup::IntToText;
+using markup::ReadAttribute;
 using markup::ToStoredText;
 using markup::TXMLNode;
 
@@ -29,11 +31,11 @@ void TDataBindRectShape::ReadMarkup() {
 }
 
 void TDataBindRectShape::ReadDataProperty() {
-    if (const TXMLNode* d = Markup ? Markup->FindChild("DataProperty") : nullptr) {
-        if (const std::string* v = d->FindAttribute("DataValue")) SetDataValue(FromStoredText(*v));
-        if (const std::string* v = d->FindAttribute("DataExpression")) SetDataExpression(FromStoredText(*v));
-        if (const std::string* v = d->FindAttribute("DataOrigin")) SetDataOrigin(markup::TextToByte(*v));
-    }
+    // Through the setters: a shape kind reacts to its data (a picture loads the file named).
+    const TXMLNode* d = ChildOf(Markup.get(), "DataProperty");
+    if (QString value; ReadAttribute(d, "DataValue", value)) SetDataValue(value);
+    if (QString expression; ReadAttribute(d, "DataExpression", expression)) SetDataExpression(expression);
+    if (std::uint8_t origin = 0; ReadAttribute(d, "DataOrigin", origin)) SetDataOrigin(origin);
     // A date or time shows the moment the label was opened, not the one it was saved.
     if (DataOrigin == doDateTime && !DataExpression.isEmpty()) SetDataValue(EvaluateFunction(DataExpression));
 }
@@ -103,15 +105,15 @@ void TText::WriteMarkup() {
 
 void TText::ReadMarkup() {
     TDataBindRectShape::ReadMarkup();
-    const TXMLNode* t = Markup ? Markup->FindChild("TextProperty") : nullptr;
+    const TXMLNode* t = ChildOf(Markup.get(), "TextProperty");
     if (!t) return;
-    if (const std::string* v = t->FindAttribute("DrawStyle")) DrawStyle = markup::TextToByte(*v);
-    if (const std::string* v = t->FindAttribute("HAlignment")) HAlignment = markup::TextToInt(*v);
-    if (const std::string* v = t->FindAttribute("VAlignment")) VAlignment = markup::TextToInt(*v);
-    if (const std::string* v = t->FindAttribute("FontName")) Font.Name = FromStoredText(*v);
-    if (const std::string* v = t->FindAttribute("FontSize")) Font.Size = markup::TextToInt(*v);
+    ReadAttribute(t, "DrawStyle", DrawStyle);
+    ReadAttribute(t, "HAlignment", HAlignment);
+    ReadAttribute(t, "VAlignment", VAlignment);
+    ReadAttribute(t, "FontName", Font.Name);
+    ReadAttribute(t, "FontSize", Font.Size);
     if (const std::string* v = t->FindAttribute("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
-    if (const std::string* v = t->FindAttribute("FontCharset")) Font.Charset = markup::TextToByte(*v);
+    ReadAttribute(t, "FontCharset", Font.Charset);
 }
 
 void TText::SetDataValue(const QString& value) {
@@ -192,8 +194,8 @@ void TxPicture::WriteMarkup() {
 
 void TxPicture::ReadMarkup() {
     TDataBindRectShape::ReadMarkup();
-    if (const TXMLNode* p = Markup ? Markup->FindChild("PictureProperty") : nullptr) {
-        if (const std::string* v = p->FindAttribute("Transparent")) Transparent = markup::TextToBool(*v);
+    if (const TXMLNode* p = ChildOf(Markup.get(), "PictureProperty")) {
+        ReadAttribute(p, "Transparent", Transparent);
         const std::string_view hex = markup::TrimBlanks(p->Text());
         if (!hex.empty()) {
             const std::string bytes = markup::HexToBytes(hex);
@@ -218,7 +220,7 @@ void TxPicture::SetDataOrigin(std::uint8_t origin) {
 
 void TxPicture::SetDataValue(const QString& value) {
     if (value == DataValue) return;
-    if (value.trimmed().isEmpty() || !QFileInfo(value).isFile()) return;
+    if (markup::IsBlank(value) || !QFileInfo(value).isFile()) return;
     DataValue = value;
     struct ClearValue {
         QString& v;
