@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace quill::barcode {
@@ -294,6 +295,17 @@ TGs1Result ParseGs1(std::string_view text) {
     Failure bad = readElements(text, elements);
     for (std::size_t k = 0; !bad && k < elements.size(); ++k)
         bad = checkValue(elements[k]);
+    // One item cannot carry two different values for the same AI (a second equal one is harmless).
+    std::map<std::string_view, const Element*> seen;
+    for (std::size_t k = 0; !bad && k < elements.size(); ++k) {
+        const Element& e = elements[k];
+        const auto [it, first] = seen.emplace(e.Ai, &e);
+        if (!first && it->second->Value != e.Value)
+            bad = fail(TGs1Fault::RepeatedAi, e.AiPos,
+                       "AI (" + e.Ai + ") at position " + std::to_string(e.AiPos) +
+                           " repeats the one at position " + std::to_string(it->second->AiPos) +
+                           " with another value");
+    }
     if (bad) {
         result.Error = std::move(bad.Message);
         result.Position = bad.Position;

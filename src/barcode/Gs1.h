@@ -11,12 +11,18 @@
 // Syntax Dictionary); each value's length, its characters (digits, the 82 characters of GS1
 // character set 82, the 39 of set 39, or the 64 of set 64), the GS1 modulo-10 check digit of the
 // keys that carry one (SSCC, GTIN, GLN, GDTI, GCN, GSIN, GSRN, ...), dates YYMMDD (day 00 is allowed
-// where the AI says "no day") and times HHMM. Pairings between AIs (a batch needs a GTIN, ...) and
-// the country and currency code lists are not checked.
+// where the AI says "no day") and times HHMM, and that an AI repeated has the same value. Not
+// checked: pairings between AIs (a batch needs a GTIN, ...), the country and currency code lists,
+// the company prefix of the alphanumeric keys (GIAI, GINC, ...) and the check pair of the GMN.
+// Limits on the whole length belong to each carrier (48 data characters for GS1-128, ...).
 //
 // Output: the element string, each AI followed by its value, with the group separator 0x1D (which
 // the carriers write as FNC1) after every value whose AI is not of predefined length, except the
 // last; and the human-readable text with the AIs in brackets.
+//
+// Carriers: GS1 DataMatrix and GS1 QR Code take ElementString as their bytes together with their
+// flag for FNC1 in first position; each 0x1D becomes their FNC1 (codeword 232 in Data Matrix, the
+// GS character in QR Code). GS1-128 takes Gs1Code128Text(ElementString).
 
 #include <cstdint>
 #include <span>
@@ -33,6 +39,7 @@ enum class TGs1Fault : std::uint8_t {
     BadCharacter,  // a character outside the AI's character set
     BadCheckDigit, // GS1 modulo-10 check digit
     BadDate,       // month, day, hour or minute out of range
+    RepeatedAi,    // the same AI twice with different values
 };
 
 struct TGs1Result {

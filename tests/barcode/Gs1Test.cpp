@@ -37,6 +37,11 @@ const std::vector<Good> kGood = {
      "10ABC123\x1D"
      "0109501101530003",
      "(10)ABC123(01)09501101530003"},
+    // The same element twice is redundant, not contradictory.
+    {"(10)A(10)A",
+     "10A\x1D"
+     "10A",
+     "(10)A(10)A"},
     {"(21)12345(10)LOT7(17)270131",
      "2112345\x1D"
      "10LOT7\x1D"
@@ -139,6 +144,8 @@ const std::vector<Bad> kBad = {
      "AI (10): 0xC3 at position 4 is not in GS1 character set 82"},
     {"(01)0950110153000A", TGs1Fault::BadCharacter, 17, "AI (01): 'A' at position 17 is not a digit"},
     {"(8010)AB-c", TGs1Fault::BadCharacter, 9, "AI (8010): 'c' at position 9 is not in GS1 character set 39"},
+    {"(10)A(01)09501101530003(10)B", TGs1Fault::RepeatedAi, 24,
+     "AI (10) at position 24 repeats the one at position 1 with another value"},
     {"(01)09501101530003(17", TGs1Fault::Syntax, 18, "the bracket at position 18 is not closed"},
     {"(01(17)270101", TGs1Fault::Syntax, 0, "the bracket at position 0 is not closed"},
     {"(01)09501101530003)", TGs1Fault::Syntax, 18,
@@ -216,8 +223,9 @@ TEST(Gs1, ZintAgreesOnGoodAndBadValues) {
         EXPECT_EQ(z.text, c.humanText);
     }
     for (const Bad& c : kBad) {
-        // Faults of the values and AIs only; bracket syntax is ours.
-        if (c.fault == TGs1Fault::Syntax || c.fault == TGs1Fault::None) continue;
+        // Faults of the values and AIs only: bracket syntax is ours, and zint does not compare
+        // repeated AIs.
+        if (c.fault == TGs1Fault::Syntax || c.fault == TGs1Fault::RepeatedAi) continue;
         SCOPED_TRACE(c.input);
         EXPECT_FALSE(zintGs1128(c.input).accepted);
     }
