@@ -491,7 +491,7 @@ int linePenalty(const std::uint8_t* p, std::ptrdiff_t stride, int size) {
     int score = 0;
     int run = 0;
     std::uint8_t colour = 2;
-    unsigned window = 0; // the last 11 modules, newest in bit 0
+    unsigned window = 0; // the last 15 modules, newest in bit 0
     for (int k = 0; k < size + 4; ++k) {
         const std::uint8_t m = k < size ? p[k * stride] : 0;
         if (k < size) {
@@ -503,9 +503,10 @@ int linePenalty(const std::uint8_t* p, std::ptrdiff_t stride, int size) {
                 run = 1;
             }
         }
-        window = ((window << 1) | m) & 0x7ff;
-        // 1:1:3:1:1 with four light modules after or before it.
-        if (window == 0x5d0 || window == 0x05d) score += 40;
+        window = ((window << 1) | m) & 0x7fff;
+        // A 1:1:3:1:1 pattern (modules 4 to 10 back) with four light modules before or after it
+        // counts once, however many sides are light.
+        if (((window >> 4) & 0x7f) == 0x5d && ((window & 0xf) == 0 || (window >> 11) == 0)) score += 40;
     }
     if (run >= 5) score += run - 2;
     return score;

@@ -7,6 +7,7 @@
 
 #include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
+#include <zint.h>
 
 #include <QImage>
 
@@ -241,13 +242,17 @@ TEST(QrEncoder, ZxingReadsBackEveryModeLevelAndOption) {
         SCOPED_TRACE(c.name);
         const TQrResult r = EncodeQr(c.data, c.options);
         ASSERT_TRUE(r) << r.Error;
-        if (c.version) EXPECT_EQ(r.Version, c.version);
+        if (c.version) {
+            EXPECT_EQ(r.Version, c.version);
+        }
         EXPECT_EQ(r.Matrix.Width, 4 * r.Version + 17);
         const auto read = decode(r.Matrix);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->ecLevel, std::string(1, c.options.Ecc));
         EXPECT_EQ(read->eci, c.options.Utf8Eci);
-        if (c.options.Utf8Eci) EXPECT_EQ(read->text, c.data);
+        if (c.options.Utf8Eci) {
+            EXPECT_EQ(read->text, c.data);
+        }
         if (c.options.Gs1) {
             EXPECT_TRUE(read->gs1);
             EXPECT_EQ(read->symbology, "]Q3");
@@ -297,7 +302,43 @@ TEST(QrEncoder, ChosenMaskHasTheLowestPenalty) {
         for (int mask = 0; mask < 8; ++mask) {
             const int p = QrMaskPenalty(EncodeQr(data, opts('M', best.Version, mask)).Matrix);
             EXPECT_GE(p, bestPenalty) << data << " mask " << mask;
-            if (mask < best.Mask) EXPECT_GT(p, bestPenalty) << data << " mask " << mask;
+            if (mask < best.Mask) {
+                EXPECT_GT(p, bestPenalty) << data << " mask " << mask;
+            }
+        }
+    }
+}
+
+// zint, an independent encoder, segments bytes outside the alphanumeric set the same way (one byte
+// segment), so its symbol must equal ours module for module: with each mask forced, and with the mask
+// both choose by the penalty rules.
+TEST(QrEncoder, SameModulesAsZintForByteData) {
+    std::mt19937 rng(11);
+    for (int t = 0; t < 24; ++t) {
+        std::string data(5 + rng() % 300, '\0');
+        for (char& c : data)
+            c = static_cast<char>(0x80 | (rng() & 0x7f));
+        const char ecc = "LMQH"[t % 4];
+        for (int mask = -1; mask < 8; ++mask) {
+            SCOPED_TRACE(std::to_string(t) + ecc + " mask " + std::to_string(mask));
+            const TQrResult r = EncodeQr(data, opts(ecc, 0, mask));
+            ASSERT_TRUE(r) << r.Error;
+            zint_symbol* z = ZBarcode_Create();
+            z->symbology = BARCODE_QRCODE;
+            z->option_1 = 1 + t % 4;
+            z->option_2 = r.Version;
+            if (mask >= 0) z->option_3 = (mask + 1) << 8;
+            ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(data.data()),
+                                      static_cast<int>(data.size())),
+                      ZINT_ERROR);
+            ASSERT_EQ(z->width, r.Matrix.Width);
+            ASSERT_EQ(z->rows, r.Matrix.Height);
+            int differ = 0;
+            for (int y = 0; y < z->rows; ++y)
+                for (int x = 0; x < z->width; ++x)
+                    differ += ((z->encoded_data[y][x >> 3] >> (x & 7)) & 1) != (r.Matrix.At(x, y) ? 1 : 0);
+            EXPECT_EQ(differ, 0);
+            ZBarcode_Delete(z);
         }
     }
 }
