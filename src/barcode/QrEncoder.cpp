@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 
@@ -339,196 +342,215 @@ int invalidUtf8At(std::span<const std::uint8_t> s) {
 }
 
 // ---- Symbol construction, 7.7 to 7.10.
+//
+// The eight trial symbols are built and scored as packed lines: every row and every column of the
+// symbol is one 192-bit line, module i at bit i + 4, so that the quiet zone (4 light modules) lies
+// inside the line and the penalty rules become a few shifts, masks and population counts per line.
 
-class SymbolBuilder {
-public:
-    SymbolBuilder(int version, int level) : version_(version), level_(level), size_(symbolSize(version)) {
-        const std::size_t cells = static_cast<std::size_t>(size_) * static_cast<std::size_t>(size_);
-        dark_.assign(cells, 0);
-        function_.assign(cells, 0);
-        drawFunctionPatterns();
+inline constexpr int kPad = 4;
+
+struct Line {
+    std::array<std::uint64_t, 3> w{};
+    void set(int i, bool on) {
+        const std::uint64_t bit = std::uint64_t{1} << (i & 63);
+        w[i >> 6] = on ? w[i >> 6] | bit : w[i >> 6] & ~bit;
     }
-
-    void place(std::span<const std::uint8_t> codewords) {
-        const int bits = static_cast<int>(codewords.size()) * 8;
-        int bit = 0;
-        // Pairs of columns from the right, skipping the vertical timing pattern, alternately upwards
-        // and downwards; the modules left over after the last codeword are remainder bits (0).
-        for (int right = size_ - 1; right >= 1; right -= 2) {
-            if (right == 6) right = 5;
-            const bool upward = ((right + 1) & 2) == 0;
-            for (int v = 0; v < size_; ++v) {
-                const int y = upward ? size_ - 1 - v : v;
-                for (int j = 0; j < 2; ++j) {
-                    const int x = right - j;
-                    const std::size_t at = index(x, y);
-                    if (function_[at]) continue;
-                    if (bit < bits) dark_[at] = (codewords[bit >> 3] >> (7 - (bit & 7))) & 1;
-                    ++bit;
-                }
-            }
-        }
+    bool test(int i) const { return (w[i >> 6] >> (i & 63)) & 1; }
+    friend Line operator&(const Line& a, const Line& b) {
+        return {{a.w[0] & b.w[0], a.w[1] & b.w[1], a.w[2] & b.w[2]}};
     }
-
-    // The symbol with a mask applied and its format information written, into out.
-    void finish(int mask, std::vector<std::uint8_t>& out) const {
-        out = dark_;
-        for (int y = 0; y < size_; ++y)
-            for (int x = 0; x < size_; ++x) {
-                const std::size_t at = index(x, y);
-                if (!function_[at] && maskCondition(mask, x, y)) out[at] ^= 1;
-            }
-        writeFormat(out, formatBits(level_, mask));
+    friend Line operator|(const Line& a, const Line& b) {
+        return {{a.w[0] | b.w[0], a.w[1] | b.w[1], a.w[2] | b.w[2]}};
     }
-
-    int size() const { return size_; }
-
-private:
-    std::size_t index(int x, int y) const {
-        return static_cast<std::size_t>(y) * static_cast<std::size_t>(size_) + static_cast<std::size_t>(x);
+    friend Line operator^(const Line& a, const Line& b) {
+        return {{a.w[0] ^ b.w[0], a.w[1] ^ b.w[1], a.w[2] ^ b.w[2]}};
     }
-    void set(int x, int y, bool dark) {
-        dark_[index(x, y)] = dark ? 1 : 0;
-        function_[index(x, y)] = 1;
+    Line operator~() const { return {{~w[0], ~w[1], ~w[2]}}; }
+    // result bit i = bit i + k (1 <= k <= 63)
+    Line down(int k) const {
+        return {{w[0] >> k | w[1] << (64 - k), w[1] >> k | w[2] << (64 - k), w[2] >> k}};
     }
+    // result bit i = bit i - k (1 <= k <= 63)
+    Line up(int k) const { return {{w[0] << k, w[1] << k | w[0] >> (64 - k), w[2] << k | w[1] >> (64 - k)}}; }
+    int count() const { return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]); }
+};
+static_assert(symbolSize(kVersions) + 2 * kPad <= 192);
 
-    // Data mask conditions of Table 10 (i = row, j = column).
-    static bool maskCondition(int mask, int j, int i) {
-        switch (mask) {
-        case 0:
-            return (i + j) % 2 == 0;
-        case 1:
-            return i % 2 == 0;
-        case 2:
-            return j % 3 == 0;
-        case 3:
-            return (i + j) % 3 == 0;
-        case 4:
-            return (i / 2 + j / 3) % 2 == 0;
-        case 5:
-            return (i * j) % 2 + (i * j) % 3 == 0;
-        case 6:
-            return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
-        default:
-            return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
-        }
-    }
-
-    void drawFunctionPatterns() {
-        for (int i = 0; i < size_; ++i) {
-            set(6, i, i % 2 == 0);
-            set(i, 6, i % 2 == 0);
-        }
-        // Finder patterns with their separators.
-        const int far = size_ - 4;
-        for (auto [cx, cy] : {std::pair{3, 3}, std::pair{far, 3}, std::pair{3, far}})
-            for (int dy = -4; dy <= 4; ++dy)
-                for (int dx = -4; dx <= 4; ++dx) {
-                    const int x = cx + dx, y = cy + dy;
-                    if (x < 0 || y < 0 || x >= size_ || y >= size_) continue;
-                    const int d = std::max(std::abs(dx), std::abs(dy));
-                    set(x, y, d != 2 && d != 4);
-                }
-        std::array<int, 7> pos{};
-        const int n = alignmentPositions(version_, pos);
-        for (int a = 0; a < n; ++a)
-            for (int b = 0; b < n; ++b) {
-                // The three corners the finder patterns occupy.
-                if ((a == 0 && b == 0) || (a == 0 && b == n - 1) || (a == n - 1 && b == 0)) continue;
-                for (int dy = -2; dy <= 2; ++dy)
-                    for (int dx = -2; dx <= 2; ++dx)
-                        set(pos[a] + dx, pos[b] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
-            }
-        // Reserve the format areas now; finish() writes them.
-        writeFormat(dark_, 0);
-        for (int i = 0; i <= 8; ++i) {
-            function_[index(8, i)] = 1;
-            function_[index(i, 8)] = 1;
-        }
-        for (int i = 0; i < 8; ++i) {
-            function_[index(size_ - 1 - i, 8)] = 1;
-            function_[index(8, size_ - 1 - i)] = 1;
-        }
-        if (version_ >= 7) {
-            const int bits = versionBits(version_);
-            for (int i = 0; i < 18; ++i) {
-                const bool on = (bits >> i) & 1;
-                const int a = size_ - 11 + i % 3, b = i / 3;
-                set(a, b, on);
-                set(b, a, on);
-            }
-        }
-    }
-
-    // Format information, 7.9.1: bit 0 is the least significant of the 15.
-    void writeFormat(std::vector<std::uint8_t>& m, int bits) const {
-        auto put = [&](int x, int y, int bit) {
-            m[index(x, y)] = static_cast<std::uint8_t>((bits >> bit) & 1);
-        };
-        for (int i = 0; i <= 5; ++i)
-            put(8, i, i);
-        put(8, 7, 6);
-        put(8, 8, 7);
-        put(7, 8, 8);
-        for (int i = 9; i < 15; ++i)
-            put(14 - i, 8, i);
-        for (int i = 0; i < 8; ++i)
-            put(size_ - 1 - i, 8, i);
-        for (int i = 8; i < 15; ++i)
-            put(8, size_ - 15 + i, i);
-        m[index(8, size_ - 8)] = 1; // the dark module
-    }
-
-    int version_;
-    int level_;
-    int size_;
-    std::vector<std::uint8_t> dark_;
-    std::vector<std::uint8_t> function_;
+// Everything about a version that does not depend on the data, built once per version.
+struct Layout {
+    int size = 0;
+    std::vector<Line> rows, columns;    // the function patterns, format information light
+    std::vector<std::uint8_t> function; // 1 = function module, row-major
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> dataOrder; // (x, y) of each data bit in turn
+    std::array<std::vector<Line>, 8> maskRows, maskColumns;       // data modules each mask inverts
+    std::array<std::array<std::uint8_t, 3>, 30> formatCells{};    // x, y and bit of format information
+    Line pairs; // bits of modules i with i + 1 in the symbol too
 };
 
-// Penalty of one line (a row or a column) under rules 1 and 3; the quiet zone counts as light.
-int linePenalty(const std::uint8_t* p, std::ptrdiff_t stride, int size) {
-    int score = 0;
-    int run = 0;
-    std::uint8_t colour = 2;
-    unsigned window = 0; // the last 15 modules, newest in bit 0
-    for (int k = 0; k < size + 4; ++k) {
-        const std::uint8_t m = k < size ? p[k * stride] : 0;
-        if (k < size) {
-            if (m == colour) {
-                ++run;
-            } else {
-                if (run >= 5) score += run - 2;
-                colour = m;
-                run = 1;
-            }
-        }
-        window = ((window << 1) | m) & 0x7fff;
-        // A 1:1:3:1:1 pattern (modules 4 to 10 back) with four light modules before or after it
-        // counts once, however many sides are light.
-        if (((window >> 4) & 0x7f) == 0x5d && ((window & 0xf) == 0 || (window >> 11) == 0)) score += 40;
+// Data mask conditions of Table 10 (i = row, j = column).
+bool maskCondition(int mask, int j, int i) {
+    switch (mask) {
+    case 0:
+        return (i + j) % 2 == 0;
+    case 1:
+        return i % 2 == 0;
+    case 2:
+        return j % 3 == 0;
+    case 3:
+        return (i + j) % 3 == 0;
+    case 4:
+        return (i / 2 + j / 3) % 2 == 0;
+    case 5:
+        return (i * j) % 2 + (i * j) % 3 == 0;
+    case 6:
+        return ((i * j) % 2 + (i * j) % 3) % 2 == 0;
+    default:
+        return ((i + j) % 2 + (i * j) % 3) % 2 == 0;
     }
-    if (run >= 5) score += run - 2;
+}
+
+Layout buildLayout(int version) {
+    Layout l;
+    const int size = symbolSize(version);
+    l.size = size;
+    std::vector<std::uint8_t> dark(static_cast<std::size_t>(size) * size, 0);
+    l.function.assign(dark.size(), 0);
+    auto at = [&](int x, int y) { return static_cast<std::size_t>(y) * size + x; };
+    auto set = [&](int x, int y, bool on) {
+        dark[at(x, y)] = on ? 1 : 0;
+        l.function[at(x, y)] = 1;
+    };
+    for (int i = 0; i < size; ++i) {
+        set(6, i, i % 2 == 0);
+        set(i, 6, i % 2 == 0);
+    }
+    // Finder patterns with their separators.
+    const int far = size - 4;
+    for (auto [cx, cy] : {std::pair{3, 3}, std::pair{far, 3}, std::pair{3, far}})
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx) {
+                const int x = cx + dx, y = cy + dy;
+                if (x < 0 || y < 0 || x >= size || y >= size) continue;
+                const int d = std::max(std::abs(dx), std::abs(dy));
+                set(x, y, d != 2 && d != 4);
+            }
+    std::array<int, 7> pos{};
+    const int n = alignmentPositions(version, pos);
+    for (int a = 0; a < n; ++a)
+        for (int b = 0; b < n; ++b) {
+            // The three corners the finder patterns occupy.
+            if ((a == 0 && b == 0) || (a == 0 && b == n - 1) || (a == n - 1 && b == 0)) continue;
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    set(pos[a] + dx, pos[b] + dy, std::max(std::abs(dx), std::abs(dy)) != 1);
+        }
+    // Format information, 7.9.1 (bit 0 the least significant of 15), in two copies; the modules
+    // stay light here and each trial writes its own.
+    int cell = 0;
+    auto format = [&](int x, int y, int bit) {
+        set(x, y, false);
+        l.formatCells[cell++] = {static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                 static_cast<std::uint8_t>(bit)};
+    };
+    for (int i = 0; i <= 5; ++i)
+        format(8, i, i);
+    format(8, 7, 6);
+    format(8, 8, 7);
+    format(7, 8, 8);
+    for (int i = 9; i < 15; ++i)
+        format(14 - i, 8, i);
+    for (int i = 0; i < 8; ++i)
+        format(size - 1 - i, 8, i);
+    for (int i = 8; i < 15; ++i)
+        format(8, size - 15 + i, i);
+    set(8, size - 8, true); // the dark module
+    if (version >= 7) {
+        const int bits = versionBits(version);
+        for (int i = 0; i < 18; ++i) {
+            const bool on = (bits >> i) & 1;
+            const int a = size - 11 + i % 3, b = i / 3;
+            set(a, b, on);
+            set(b, a, on);
+        }
+    }
+    // Data modules in placement order, 7.7.3: pairs of columns from the right, skipping the vertical
+    // timing pattern, alternately upwards and downwards.
+    for (int right = size - 1; right >= 1; right -= 2) {
+        if (right == 6) right = 5;
+        const bool upward = ((right + 1) & 2) == 0;
+        for (int v = 0; v < size; ++v) {
+            const int y = upward ? size - 1 - v : v;
+            for (int j = 0; j < 2; ++j)
+                if (!l.function[at(right - j, y)])
+                    l.dataOrder.emplace_back(static_cast<std::uint8_t>(right - j),
+                                             static_cast<std::uint8_t>(y));
+        }
+    }
+    l.rows.assign(size, Line{});
+    l.columns.assign(size, Line{});
+    for (int mask = 0; mask < 8; ++mask) {
+        l.maskRows[mask].assign(size, Line{});
+        l.maskColumns[mask].assign(size, Line{});
+    }
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            if (dark[at(x, y)]) {
+                l.rows[y].set(x + kPad, true);
+                l.columns[x].set(y + kPad, true);
+            }
+            if (l.function[at(x, y)]) continue;
+            for (int mask = 0; mask < 8; ++mask)
+                if (maskCondition(mask, x, y)) {
+                    l.maskRows[mask][y].set(x + kPad, true);
+                    l.maskColumns[mask][x].set(y + kPad, true);
+                }
+        }
+    for (int i = kPad; i + 1 < size + kPad; ++i)
+        l.pairs.set(i, true);
+    return l;
+}
+
+const Layout& layoutOf(int version) {
+    static std::array<std::once_flag, kVersions> once;
+    static std::array<std::unique_ptr<const Layout>, kVersions> layouts;
+    std::call_once(once[version - 1],
+                   [&] { layouts[version - 1] = std::make_unique<const Layout>(buildLayout(version)); });
+    return *layouts[version - 1];
+}
+
+// Rules 1 and 3 of 7.8.3 on one line.
+int linePenalty(const Line& b, const Line& pairs) {
+    // Rule 1: each run of five or more modules of one colour scores 3 + (length - 5). same5 marks the
+    // starts of five equal modules: a run of length r has r - 4 of them, the first not preceded by
+    // another.
+    const Line same = ~(b ^ b.down(1)) & pairs;
+    const Line same5 = same & same.down(1) & same.down(2) & same.down(3);
+    int score = same5.count() + 2 * (same5 & ~same5.up(1)).count();
+    // Rule 3: dark-light-dark-dark-dark-light-dark with four light modules before or after it scores
+    // 40, once; the quiet zone is light.
+    const Line light = ~b;
+    const Line pattern = b & light.down(1) & b.down(2) & b.down(3) & b.down(4) & light.down(5) & b.down(6);
+    const Line before = light.up(1) & light.up(2) & light.up(3) & light.up(4);
+    const Line after = light.down(7) & light.down(8) & light.down(9) & light.down(10);
+    score += 40 * (pattern & (before | after)).count();
     return score;
 }
 
-int penalty(const std::vector<std::uint8_t>& m, int size) {
+int penalty(std::span<const Line> rows, std::span<const Line> columns, const Line& pairs) {
+    const int size = static_cast<int>(rows.size());
     int score = 0;
-    for (int y = 0; y < size; ++y)
-        score += linePenalty(&m[static_cast<std::size_t>(y) * size], 1, size);
-    for (int x = 0; x < size; ++x)
-        score += linePenalty(&m[static_cast<std::size_t>(x)], size, size);
-    // Rule 2: every 2 x 2 block of one colour.
+    int dark = 0;
+    for (int i = 0; i < size; ++i) {
+        score += linePenalty(rows[i], pairs) + linePenalty(columns[i], pairs);
+        dark += rows[i].count();
+    }
+    // Rule 2: every 2 x 2 block of one colour scores 3.
     for (int y = 0; y + 1 < size; ++y) {
-        const std::uint8_t* a = &m[static_cast<std::size_t>(y) * size];
-        const std::uint8_t* b = a + size;
-        for (int x = 0; x + 1 < size; ++x)
-            if (a[x] == a[x + 1] && a[x] == b[x] && a[x] == b[x + 1]) score += 3;
+        const Line& a = rows[y];
+        const Line& b = rows[y + 1];
+        score += 3 * (~(a ^ b) & ~(a ^ a.down(1)) & ~(b ^ b.down(1)) & pairs).count();
     }
     // Rule 4: 10 points for every full 5 % the dark share departs from 50 %.
-    int dark = 0;
-    for (std::uint8_t v : m)
-        dark += v;
     const int total = size * size;
     score += std::abs(dark * 20 - total * 10) / total * 10;
     return score;
@@ -551,7 +573,19 @@ std::string format(const char* fmt, auto... args) {
 } // namespace
 
 int QrMaskPenalty(const TModuleMatrix& matrix) {
-    return penalty(matrix.Dark, matrix.Width);
+    const int size = matrix.Width;
+    if (size <= 0 || size + 2 * kPad > 192 || matrix.Height != size) return -1;
+    std::vector<Line> rows(size), columns(size);
+    Line pairs;
+    for (int i = kPad; i + 1 < size + kPad; ++i)
+        pairs.set(i, true);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (matrix.At(x, y)) {
+                rows[y].set(x + kPad, true);
+                columns[x].set(y + kPad, true);
+            }
+    return penalty(rows, columns, pairs);
 }
 
 TQrResult EncodeQr(std::string_view text, const TQrOptions& options) {
@@ -657,26 +691,49 @@ TQrResult EncodeQr(std::string_view text, const TQrOptions& options) {
         for (int b = 0; b < blocks; ++b)
             out.push_back(ec[static_cast<std::size_t>(b) * ecLen + i]);
 
-    SymbolBuilder builder(version, level);
-    builder.place(out);
-    const int size = builder.size();
-    result.Matrix.Width = result.Matrix.Height = size;
+    const Layout& layout = layoutOf(version);
+    const int size = layout.size;
+    std::vector<Line> dataRows(layout.rows), dataColumns(layout.columns);
+    const int bits = static_cast<int>(out.size()) * 8;
+    for (int bit = 0; bit < bits; ++bit)
+        if ((out[bit >> 3] >> (7 - (bit & 7))) & 1) {
+            const auto [x, y] = layout.dataOrder[bit];
+            dataRows[y].set(x + kPad, true);
+            dataColumns[x].set(y + kPad, true);
+        }
+    // The modules left after the last codeword are remainder bits (light).
+    std::vector<Line> rows(size), columns(size);
+    auto trial = [&](int mask) {
+        for (int i = 0; i < size; ++i) {
+            rows[i] = dataRows[i] ^ layout.maskRows[mask][i];
+            columns[i] = dataColumns[i] ^ layout.maskColumns[mask][i];
+        }
+        const int formatWord = formatBits(level, mask);
+        for (const auto& [x, y, bit] : layout.formatCells) {
+            const bool on = (formatWord >> bit) & 1;
+            rows[y].set(x + kPad, on);
+            columns[x].set(y + kPad, on);
+        }
+    };
     if (options.Mask >= 0) {
         result.Mask = options.Mask;
-        builder.finish(options.Mask, result.Matrix.Dark);
-        return result;
-    }
-    int best = INT_MAX;
-    std::vector<std::uint8_t> trial;
-    for (int mask = 0; mask < 8; ++mask) {
-        builder.finish(mask, trial);
-        const int score = penalty(trial, size);
-        if (score < best) {
-            best = score;
-            result.Mask = mask;
-            result.Matrix.Dark.swap(trial);
+    } else {
+        int best = INT_MAX;
+        for (int mask = 0; mask < 8; ++mask) {
+            trial(mask);
+            const int score = penalty(rows, columns, layout.pairs);
+            if (score < best) {
+                best = score;
+                result.Mask = mask;
+            }
         }
     }
+    trial(result.Mask);
+    result.Matrix.Width = result.Matrix.Height = size;
+    result.Matrix.Dark.resize(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            result.Matrix.Dark[static_cast<std::size_t>(y) * size + x] = rows[y].test(x + kPad) ? 1 : 0;
     return result;
 }
 
