@@ -106,6 +106,19 @@ constexpr int versionClass(int version) {
 }
 inline constexpr std::array<int, 3> kClassLast = {9, 26, 40};
 
+// A segment never outgrows its count indicator: the largest count of each mode already needs more
+// bits than the largest version of the class holds, so no segment of data that fits is split.
+constexpr bool countsSuffice() {
+    for (int cls = 0; cls < 3; ++cls) {
+        const int capacity = dataCodewords(kClassLast[cls], 0) * 8;
+        const int n = (1 << kCountBits[cls][0]) - 1, a = (1 << kCountBits[cls][1]) - 1,
+                  b = (1 << kCountBits[cls][2]) - 1;
+        if (10 * (n / 3) + 7 <= capacity || 11 * (a / 2) + 6 <= capacity || 8 * b <= capacity) return false;
+    }
+    return true;
+}
+static_assert(countsSuffice());
+
 // Values of the alphanumeric set, Table 5; -1 outside it.
 constexpr std::array<std::int8_t, 256> makeAlphanumericValues() {
     std::array<std::int8_t, 256> v{};

@@ -195,6 +195,52 @@ TEST(QrEncoder, SegmentationIsAsShortAsAnyAssignmentOfModes) {
     }
 }
 
+// 7.4.8.2: in GS1 data an alphanumeric '%' stands for FNC1 (our 0x1D) and a literal '%' is doubled.
+TEST(QrEncoder, Gs1SeparatorAndPercentInAlphanumericSegments) {
+    struct Case {
+        std::string data;
+        std::vector<std::pair<int, int>> fields; // (value, bits) after the FNC1 indicator
+    };
+    const std::vector<Case> cases = {
+        // "AB" "CD" "%%" "EF": count 8
+        {"ABCD%EF",
+         {{0b0010, 4},
+          {8, 9},
+          {10 * 45 + 11, 11},
+          {12 * 45 + 13, 11},
+          {38 * 45 + 38, 11},
+          {14 * 45 + 15, 11}}},
+        // "AB" "%C" "D": count 5
+        {"AB\x1d"
+         "CD",
+         {{0b0010, 4}, {5, 9}, {10 * 45 + 11, 11}, {38 * 45 + 12, 11}, {13, 6}}},
+    };
+    for (const auto& c : cases) {
+        TQrOptions o = opts('M', 1);
+        o.Gs1 = true;
+        const TQrResult r = EncodeQr(c.data, o);
+        ASSERT_TRUE(r) << r.Error;
+        std::vector<std::uint8_t> expected;
+        int length = 0;
+        auto put = [&](int value, int bits) {
+            for (int i = bits - 1; i >= 0; --i, ++length) {
+                if (length % 8 == 0) expected.push_back(0);
+                if ((value >> i) & 1) expected.back() |= static_cast<std::uint8_t>(0x80 >> (length % 8));
+            }
+        };
+        put(0b0101, 4);
+        for (auto [value, bits] : c.fields)
+            put(value, bits);
+        put(0, 4); // terminator
+        while (length % 8)
+            put(0, 1);
+        for (int pad = 0; expected.size() < 16; pad ^= 1)
+            expected.push_back(pad ? 0x11 : 0xec);
+        EXPECT_EQ(std::vector<std::uint8_t>(r.Codewords.begin(), r.Codewords.begin() + 16), expected)
+            << c.data;
+    }
+}
+
 struct RoundTrip {
     const char* name;
     std::string data;
@@ -218,7 +264,7 @@ TEST(QrEncoder, ZxingReadsBackEveryModeLevelAndOption) {
         {"level Q", "Quillmark label 42", opts('Q'), 0},
         {"level H", "Quillmark label 42", opts('H'), 0},
         {"all bytes 0-255", allBytes(), opts('M'), 0},
-        {"UTF-8 with ECI", "Grüße, ελληνικά, Привет, 日本語 €", with(opts('M'), true, false), 0},
+        {"UTF-8 with ECI", "Grüße, ελληνικά, Привет, € and 😀", with(opts('M'), true, false), 0},
         {"GS1 numeric and separators",
          "0109501101530003172701011"
          "0ABC123\x1d"
@@ -229,6 +275,19 @@ TEST(QrEncoder, ZxingReadsBackEveryModeLevelAndOption) {
          "0abc\x1d"
          "21x%y",
          with(opts('Q'), false, true), 0},
+        // zxing-cpp before 2.2 drops what follows a "%%" inside an alphanumeric segment (its pull
+        // request 675), so the escape is read back here only at the end of a segment; the stream
+        // itself is checked bit for bit below.
+        {"GS1 percent ending an alphanumeric segment",
+         "0109501101530003"
+         "10ABCDEFGHIJ\x1d"
+         "21KLMNOPQR%",
+         with(opts('M'), false, true), 0},
+        {"GS1 with UTF-8 ECI",
+         "0109501101530003"
+         "10AB\x1d"
+         "21XYZ",
+         with(opts('L'), true, true), 0},
         {"fixed version 10", "short", opts('M', 10), 10},
         {"fixed version 27", "0123456789", opts('H', 27), 27},
         {"largest 1-L numeric", std::string(41, '7'), opts('L'), 1},
