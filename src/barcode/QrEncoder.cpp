@@ -113,7 +113,9 @@ constexpr bool countsSuffice() {
         const int capacity = dataCodewords(kClassLast[cls], 0) * 8;
         const int n = (1 << kCountBits[cls][0]) - 1, a = (1 << kCountBits[cls][1]) - 1,
                   b = (1 << kCountBits[cls][2]) - 1;
-        if (10 * (n / 3) + 7 <= capacity || 11 * (a / 2) + 6 <= capacity || 8 * b <= capacity) return false;
+        const int numericBits = 10 * (n / 3) + (n % 3 == 2 ? 7 : n % 3 == 1 ? 4 : 0);
+        if (numericBits <= capacity || 11 * (a / 2) + 6 * (a % 2) <= capacity || 8 * b <= capacity)
+            return false;
     }
     return true;
 }
