@@ -127,7 +127,9 @@ namespace {
 // that end on a codeword boundary of its scheme (a C40 triplet, an X12 triplet, four EDIFACT
 // values, one ASCII codeword or digit pair, one Base 256 byte), or switches scheme through ASCII.
 
-enum Mode : std::uint8_t { Ascii, C40, Text, X12, Edifact, Base256, kModeCount };
+// C40Padded and TextPadded are C40 and Text at the end of the data after a last triplet completed
+// with a Shift 1: allowed only where the symbol ends with it (5.2.5.2 b), so nothing leaves them.
+enum Mode : std::uint8_t { Ascii, C40, Text, X12, Edifact, Base256, C40Padded, TextPadded, kModeCount };
 
 bool isDigit(std::uint8_t c) {
     return c >= '0' && c <= '9';
@@ -209,6 +211,7 @@ struct Node {
 struct TripletEdge {
     int chars = 0;
     int cost = 0;
+    bool padded = false;
 };
 
 TripletEdge tripletEdge(std::string_view d, int pos, bool text, bool gs1) {
@@ -218,7 +221,7 @@ TripletEdge tripletEdge(std::string_view d, int pos, bool text, bool gs1) {
     for (int j = pos; j < n && j < pos + 3; ++j) {
         values += tripletValues(static_cast<std::uint8_t>(d[static_cast<std::size_t>(j)]), text, gs1, v);
         if (values % 3 == 0) return {j - pos + 1, values / 3 * 2};
-        if (j + 1 == n && values % 3 == 2) return {j - pos + 1, (values + 1) / 3 * 2};
+        if (j + 1 == n && values % 3 == 2) return {j - pos + 1, (values + 1) / 3 * 2, true};
     }
     return {};
 }
@@ -240,13 +243,30 @@ public:
 
     // Codewords when the symbol has room after the data (the last scheme closed or closing itself).
     int openCost() const { return std::min(node(n_, Ascii).cost, node(n_, Base256).cost); }
-    // Codewords when the data fills the symbol exactly, so no scheme needs closing.
-    int exactCost(int capacity) const {
+
+    // Where the path for `capacity` ends: a node, and from its position to the end of the data a
+    // tail in ASCII that a reader reaches without an unlatch. pos < 0 when nothing fits.
+    struct End {
+        int pos = -1;
+        int mode = Ascii;
+    };
+    End endFor(int capacity) const {
+        if (openCost() <= capacity) return endOpen();
+        // The data fills the symbol exactly, so the scheme in force needs no closing.
         for (int m = Ascii; m < kModeCount; ++m)
-            if (node(n_, m).cost == capacity) return capacity;
-        return kInfinite;
+            if (node(n_, m).cost == capacity) return {n_, m};
+        // 5.2.5.2 d and 5.2.8.2: with one codeword left after triplets, or one or two after
+        // EDIFACT groups, a reader is back in ASCII by itself and the last characters go there.
+        for (int j = std::max(0, n_ - 2); j < n_; ++j) {
+            const int tail = asciiCost(j);
+            for (int m : {C40, Text, X12})
+                if (tail == 1 && node(j, m).cost == capacity - 1) return {j, m};
+            const int e = node(j, Edifact).cost;
+            if (e < kInfinite && capacity - e <= 2 && tail <= capacity - e) return {j, Edifact};
+        }
+        return {};
     }
-    bool fits(int capacity) const { return openCost() <= capacity || exactCost(capacity) == capacity; }
+    bool fits(int capacity) const { return endFor(capacity).pos >= 0; }
 
     // Codewords of the path chosen for `capacity`, padded to it. Precondition: fits(capacity).
     void emit(int capacity, std::vector<std::uint8_t>& out, bool pad = true) const;
@@ -304,7 +324,8 @@ private:
             const int base = node(i, m).cost;
             if (base >= kInfinite) continue;
             const TripletEdge e = tripletEdge(d_, i, m == Text, gs1_);
-            if (e.chars > 0) relax(i, m, i + e.chars, m, base + e.cost);
+            if (e.chars > 0)
+                relax(i, m, i + e.chars, e.padded ? (m == C40 ? C40Padded : TextPadded) : m, base + e.cost);
         }
         if (const int x = node(i, X12).cost; x < kInfinite && i + 3 <= n_) {
             if (x12Value(c) >= 0 && x12Value(byte(i + 1)) >= 0 && x12Value(byte(i + 2)) >= 0)
@@ -325,13 +346,43 @@ private:
         }
     }
 
-    Step endOpen() const {
-        return node(n_, Ascii).cost <= node(n_, Base256).cost ? Step{n_, Ascii} : Step{n_, Base256};
+    End endOpen() const {
+        return node(n_, Ascii).cost <= node(n_, Base256).cost ? End{n_, Ascii} : End{n_, Base256};
     }
 
-    std::vector<Step> pathTo(Step end) const {
+    // ASCII codewords of the data from `pos` on, or kInfinite.
+    int asciiCost(int pos) const {
+        int cost = 0;
+        for (int i = pos; i < n_; ++i) {
+            const std::uint8_t c = byte(i);
+            if (i + 1 < n_ && isDigit(c) && isDigit(byte(i + 1))) ++i;
+            cost += c >= 128 && !isGs(c, gs1_) ? 2 : 1;
+        }
+        return cost;
+    }
+
+    // The ASCII codeword(s) of the character at `pos` (with the next when both are digits); returns
+    // the position after them.
+    int emitAscii(int pos, std::vector<std::uint8_t>& out) const {
+        const std::uint8_t c = byte(pos);
+        if (pos + 1 < n_ && isDigit(c) && isDigit(byte(pos + 1))) {
+            out.push_back(static_cast<std::uint8_t>(kDigitPairBase + (c - '0') * 10 + (byte(pos + 1) - '0')));
+            return pos + 2;
+        }
+        if (isGs(c, gs1_)) {
+            out.push_back(kFnc1);
+        } else if (c >= 128) {
+            out.push_back(kUpperShift);
+            out.push_back(static_cast<std::uint8_t>(c - 127));
+        } else {
+            out.push_back(static_cast<std::uint8_t>(c + 1));
+        }
+        return pos + 1;
+    }
+
+    std::vector<Step> pathTo(End end) const {
         std::vector<Step> path;
-        Step s = end;
+        Step s{end.pos, end.mode};
         while (s.first >= 0) {
             path.push_back(s);
             const Node& nd = node(s.first, s.second);
@@ -379,11 +430,7 @@ std::uint8_t randomise253(int value, int position) {
 }
 
 void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) const {
-    Step end = endOpen();
-    if (node(end.first, end.second).cost > capacity) {
-        for (int m = kModeCount - 1; m >= Ascii; --m)
-            if (node(n_, m).cost == capacity) end = {n_, m};
-    }
+    const End end = endFor(capacity);
     const auto path = pathTo(end);
     const auto remaining = [&] { return capacity - static_cast<int>(out.size()); };
     if (gs1_) out.push_back(kFnc1);
@@ -426,20 +473,9 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
             continue;
         }
         switch (fromMode) {
-        case Ascii: {
-            const std::uint8_t c = byte(fromPos);
-            if (toPos - fromPos == 2)
-                out.push_back(
-                    static_cast<std::uint8_t>(kDigitPairBase + (c - '0') * 10 + (byte(fromPos + 1) - '0')));
-            else if (isGs(c, gs1_))
-                out.push_back(kFnc1);
-            else if (c >= 128) {
-                out.push_back(kUpperShift);
-                out.push_back(static_cast<std::uint8_t>(c - 127));
-            } else
-                out.push_back(static_cast<std::uint8_t>(c + 1));
+        case Ascii:
+            emitAscii(fromPos, out);
             break;
-        }
         case C40:
         case Text: {
             int count = 0;
@@ -480,6 +516,8 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
         }
     }
     if (!run.empty()) closeRun();
+    for (int i = end.pos; i < n_;)
+        i = emitAscii(i, out);
     if (!pad) return;
     // Clause 5.2.3: the first pad as it is, the rest 253-state randomised.
     if (static_cast<int>(out.size()) < capacity) out.push_back(kPad);

@@ -165,6 +165,34 @@ TEST(DataMatrixEncoder, PadsAfterTheFirstAreRandomised) {
               (Bytes{142, 164, 186, 129, 115, 11, 161, 56}));
 }
 
+// Near the end of a symbol a reader returns to ASCII by itself, so the last character fits where
+// an unlatch and the character would not.
+TEST(DataMatrixEncoder, LastCharacterInAsciiWithoutUnlatch) {
+    const struct {
+        std::string data;
+        int rows, columns;
+        Bytes expected;
+    } cases[] = {
+        // C40: latch and four triplets (9), then 'a' in the tenth and last codeword.
+        {"AIMAIMAIMAIMa", 8, 32, {230, 91, 11, 91, 11, 91, 11, 91, 11, 98}},
+        // EDIFACT: latch and two groups (7), then 'a' in the eighth and last.
+        {".-/.-/.-a", 14, 14, {240, 186, 219, 238, 182, 251, 173, 98}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.data);
+        TDataMatrixOptions o;
+        o.AllowRectangular = true;
+        const TDataMatrixResult r = EncodeDataMatrix(c.data, o);
+        ASSERT_TRUE(r) << r.Error;
+        EXPECT_EQ(r.Matrix.Height, c.rows);
+        EXPECT_EQ(r.Matrix.Width, c.columns);
+        EXPECT_EQ(Bytes(r.Codewords.begin(), r.Codewords.begin() + r.DataCodewords), c.expected);
+        const auto read = decode(r.Matrix);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->bytes, c.data);
+    }
+}
+
 TEST(DataMatrixEncoder, TripletsFillingTheSymbolNeedNoUnlatch) {
     // Five codewords: C40 fits 12x12 exactly, ASCII would need six.
     const TDataMatrixResult r = EncodeDataMatrix("AIMAIM");
