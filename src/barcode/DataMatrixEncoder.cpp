@@ -214,11 +214,17 @@ struct TripletEdge {
     bool padded = false;
 };
 
+// A character's values may run over into the next triplet (a shifted character after a basic one),
+// so an edge can take more than three characters. Past kMaxTripletRun characters without a triplet
+// boundary (only a run of three-value characters does that, and those cost no less in ASCII) the
+// edge is not offered, which keeps the search linear.
+constexpr int kMaxTripletRun = 32;
+
 TripletEdge tripletEdge(std::string_view d, int pos, bool text, bool gs1) {
     int values = 0;
     int v[4];
     const int n = static_cast<int>(d.size());
-    for (int j = pos; j < n && j < pos + 3; ++j) {
+    for (int j = pos; j < n && j < pos + kMaxTripletRun; ++j) {
         values += tripletValues(static_cast<std::uint8_t>(d[static_cast<std::size_t>(j)]), text, gs1, v);
         if (values % 3 == 0) return {j - pos + 1, values / 3 * 2};
         if (j + 1 == n && values % 3 == 2) return {j - pos + 1, (values + 1) / 3 * 2, true};
@@ -249,18 +255,23 @@ public:
     struct End {
         int pos = -1;
         int mode = Ascii;
+        bool toSymbolEnd = false; // a last Base 256 run with the length 0: "up to the end of the symbol"
     };
     End endFor(int capacity) const {
         if (openCost() <= capacity) return endOpen();
         // The data fills the symbol exactly, so the scheme in force needs no closing.
         for (int m = Ascii; m < kModeCount; ++m)
             if (node(n_, m).cost == capacity) return {n_, m};
+        // A run that fills the rest of the symbol needs no two-byte length (5.2.9).
+        if (const Node& b = node(n_, Base256); b.run >= 250 && b.cost - 1 == capacity)
+            return {n_, Base256, true};
         // 5.2.5.2 d and 5.2.8.2: with one codeword left after triplets, or one or two after
         // EDIFACT groups, a reader is back in ASCII by itself and the last characters go there.
-        for (int j = std::max(0, n_ - 2); j < n_; ++j) {
+        for (int j = std::max(0, n_ - 4); j < n_; ++j) {
             const int tail = asciiCost(j);
             for (int m : {C40, Text, X12})
                 if (tail == 1 && node(j, m).cost == capacity - 1) return {j, m};
+            if (tail > 2) continue;
             const int e = node(j, Edifact).cost;
             if (e < kInfinite && capacity - e <= 2 && tail <= capacity - e) return {j, Edifact};
         }
@@ -271,14 +282,6 @@ public:
     // Codewords of the path chosen for `capacity`, padded to it. Precondition: fits(capacity).
     void emit(int capacity, std::vector<std::uint8_t>& out, bool pad = true) const;
 
-    // The first input position whose encoding passes `capacity` on the open path.
-    int overflowPosition(int capacity) const {
-        const auto path = pathTo(endOpen());
-        for (const auto& [pos, mode] : path)
-            if (node(pos, mode).cost > capacity) return std::max(0, prevPosOf(pos, mode));
-        return n_;
-    }
-
 private:
     using Step = std::pair<int, int>; // (position, mode)
 
@@ -286,12 +289,15 @@ private:
     const Node& node(int pos, int mode) const {
         return nodes_[static_cast<std::size_t>(pos) * kModeCount + mode];
     }
-    int prevPosOf(int pos, int mode) const { return node(pos, mode).prevPos; }
     std::uint8_t byte(int i) const { return static_cast<std::uint8_t>(d_[static_cast<std::size_t>(i)]); }
 
     void relax(int fromPos, int fromMode, int toPos, int toMode, int cost, int run = 0) {
         Node& t = at(toPos, toMode);
-        if (cost < t.cost) {
+        // Base 256 runs of equal cost differ in what is still to pay: a run past 249 bytes has its
+        // two-byte length already, a shorter one is the further from it the shorter it is.
+        const bool better = cost < t.cost || (cost == t.cost && toMode == Base256 &&
+                                              (run >= 250 ? t.run < 250 : t.run < 250 && run < t.run));
+        if (better) {
             t.cost = cost;
             t.prevPos = fromPos;
             t.prevMode = static_cast<std::uint8_t>(fromMode);
@@ -440,7 +446,9 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
         const auto put = [&](int value) {
             out.push_back(randomise255(value, static_cast<int>(out.size()) + 1));
         };
-        if (len <= 249) {
+        if (end.toSymbolEnd && static_cast<int>(out.size()) + 1 + len == capacity) {
+            put(0);
+        } else if (len <= 249) {
             put(len);
         } else {
             put(len / 250 + 249);
@@ -479,11 +487,19 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
         case C40:
         case Text: {
             int count = 0;
-            for (int j = fromPos; j < toPos; ++j)
+            for (int j = fromPos; j < toPos; ++j) {
                 count += tripletValues(byte(j), fromMode == Text, gs1_, v + count);
-            while (count % 3 != 0)
-                v[count++] = 0; // Shift 1 completes the last triplet
-            packTriplets(v, count, out);
+                const int whole = count / 3 * 3;
+                packTriplets(v, whole, out);
+                for (int i = whole; i < count; ++i)
+                    v[i - whole] = v[i];
+                count -= whole;
+            }
+            if (count > 0) {
+                while (count < 3)
+                    v[count++] = 0; // Shift 1 completes the last triplet
+                packTriplets(v, 3, out);
+            }
             break;
         }
         case X12:
@@ -756,7 +772,18 @@ TDataMatrixResult EncodeDataMatrix(std::string_view data, const TDataMatrixOptio
     if (chosen == kSymbolAttributes.size()) {
         const TDataMatrixSize& limit = fixed >= 0 ? kSymbolAttributes[static_cast<std::size_t>(fixed)]
                                                   : kSymbolAttributes[kSquareCount - 1];
-        const int position = enc.overflowPosition(limit.DataCodewords);
+        // The longest prefix that still fits; only refusals pay for these searches.
+        int fitting = 0;
+        int failing = static_cast<int>(std::min<std::size_t>(data.size(), kMaxInput + 1));
+        while (failing - fitting > 1) {
+            const int mid = fitting + (failing - fitting) / 2;
+            if (Encodation(data.substr(0, static_cast<std::size_t>(mid)), options.Gs1)
+                    .fits(limit.DataCodewords))
+                fitting = mid;
+            else
+                failing = mid;
+        }
+        const int position = fitting;
         std::string need = truncated ? "more than " + std::to_string(limit.DataCodewords) + " codewords"
                                      : std::to_string(enc.openCost()) + " codewords";
         return fail(EDataMatrixError::DataTooLong,

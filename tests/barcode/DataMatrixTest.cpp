@@ -303,12 +303,56 @@ TEST(DataMatrixEncoder, DigitsGiveTheSameSymbolAsZint) {
     }
 }
 
+// The shortest encodation is never beaten by another encoder's choice: over mixed random data our
+// symbol holds no more data codewords than zint's for the same input, and reads back.
+TEST(DataMatrixEncoder, SymbolNoLargerThanZints) {
+    const std::string alphabets[] = {
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ",
+        "abcdefghijklmnopqrstuvwxyz0123456789 ",
+        "ABCDEFGHIJ0123456789./:;<=>?@[\\]^_!\"#$%&'()*+,-",
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 *>\r",
+        std::string("AbCdEf0123.-/ \x1D\x80\xE9"),
+    };
+    const auto capacity = [](int rows, int columns) {
+        for (const TDataMatrixSize& s : DataMatrixSizes())
+            if (s.Rows == rows && s.Columns == columns) return s.DataCodewords;
+        return 0;
+    };
+    std::mt19937 rng(2026);
+    for (int i = 0; i < 400; ++i) {
+        // Runs from different alphabets, so that the search has to weigh switches.
+        std::string data;
+        const std::size_t length = 1 + rng() % (i < 350 ? 60 : 1200);
+        while (data.size() < length) {
+            const std::string& a = alphabets[rng() % std::size(alphabets)];
+            data += randomFrom(a, 1 + rng() % 12, static_cast<unsigned>(rng()));
+        }
+        data.resize(length);
+        SCOPED_TRACE(printable(data));
+        TDataMatrixOptions o;
+        o.AllowRectangular = i % 2 == 1;
+        const TDataMatrixResult ours = EncodeDataMatrix(data, o);
+        ASSERT_TRUE(ours) << ours.Error;
+        const std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
+        symbol->symbology = BARCODE_DATAMATRIX;
+        symbol->option_3 = o.AllowRectangular ? 0 : DM_SQUARE;
+        ASSERT_LT(ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
+                                  static_cast<int>(data.size())),
+                  ZINT_ERROR);
+        EXPECT_LE(capacity(ours.Matrix.Height, ours.Matrix.Width), capacity(symbol->rows, symbol->width));
+        const auto read = decode(ours.Matrix);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->bytes, data);
+    }
+}
+
 TEST(DataMatrixEncoder, LargestSymbolsCarryBinaryAndText) {
     const struct {
         std::string data;
         int size;
     } cases[] = {
         {allBytes(1555, 5), 144}, // Base 256 with a two-byte length field, 10 blocks
+        {allBytes(1556, 6), 144}, // Base 256 to the end of the symbol: length 0
         {randomFrom("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 ", 2300, 9), 144},
         {randomFrom("0123456789", 3116, 13), 144},
     };
@@ -388,8 +432,8 @@ TEST(DataMatrixEncoder, RefusesWhatDoesNotFit) {
         EXPECT_TRUE(r.Matrix.Dark.empty());
         EXPECT_NE(r.Error.find("144x144"), std::string::npos) << r.Error;
         EXPECT_NE(r.Error.find("at most 1558"), std::string::npos) << r.Error;
-        // 1555 bytes fit after the latch and the two-byte length.
-        EXPECT_EQ(r.Position, 1555) << r.Error;
+        // 1556 bytes fit after the latch and a length 0 ("to the end of the symbol").
+        EXPECT_EQ(r.Position, 1556) << r.Error;
     }
     {
         const TDataMatrixResult r = EncodeDataMatrix(std::string(5000, 'A'));
