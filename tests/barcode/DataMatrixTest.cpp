@@ -409,6 +409,10 @@ TEST(DataMatrixEncoder, Gs1IsReadAsGs1) {
         "21abcdefgh\x1D"
         "37250\x1D"
         "3103000250",
+        "10ABCDEFGHIJKLMNOP\x1D"
+        "21QRSTUVWXYZABCDEF", // the separator inside C40
+        "21abcdefghijklmnop\x1D"
+        "240qrstuvwxyzabcd", // and inside Text
     };
     for (const std::string& data : elementStrings) {
         SCOPED_TRACE(printable(data));
