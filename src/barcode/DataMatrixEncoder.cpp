@@ -14,7 +14,7 @@ std::span<const TDataMatrixSize> DataMatrixSizes() {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Reed-Solomon, clause 5.7: GF(256) on x^8+x^5+x^3+x^2+1, generator (x - 2)(x - 2^2)...(x - 2^k).
+// Reed-Solomon error correction: GF(256) on x^8+x^5+x^3+x^2+1, generator (x - 2)(x - 2^2)...(x - 2^k).
 
 namespace dmrs {
 namespace {
@@ -91,12 +91,51 @@ constexpr bool workedExampleHolds() {
 }
 static_assert(workedExampleHolds(), "Reed-Solomon of the 10x10 example");
 
+// For the block sizes of Table 7: the product of every field element with each generator
+// coefficient, so that a step of the division register is one table row XORed in.
+struct ProductTables {
+    std::array<std::vector<std::uint8_t>, kMaxCheckCodewordsPerBlock + 1> byDegree;
+    ProductTables() {
+        for (const TDataMatrixSize& s : kSymbolAttributes) {
+            const int k = s.ErrorCodewords / s.Blocks;
+            auto& rows = byDegree[static_cast<std::size_t>(k)];
+            if (!rows.empty()) continue;
+            rows.resize(static_cast<std::size_t>(256 * k));
+            const std::uint8_t* g = kGenerators.data() + generatorOffset(k);
+            for (int f = 0; f < 256; ++f)
+                for (int j = 0; j < k; ++j)
+                    rows[static_cast<std::size_t>(f * k + j)] =
+                        static_cast<std::uint8_t>(kField.mul(f, g[j]));
+        }
+    }
+};
+
+const ProductTables& productTables() {
+    static const ProductTables tables;
+    return tables;
+}
+
+void divideByRows(const std::uint8_t* data, std::size_t n, std::uint8_t* out, int k,
+                  const std::uint8_t* rows) {
+    std::array<std::uint8_t, kMaxCheckCodewordsPerBlock + 1> r{};
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint8_t* p = rows + static_cast<std::size_t>(data[i] ^ r[0]) * static_cast<std::size_t>(k);
+        for (int j = 0; j < k; ++j)
+            r[static_cast<std::size_t>(j)] = r[static_cast<std::size_t>(j) + 1] ^ p[j];
+    }
+    std::copy_n(r.begin(), k, out);
+}
+
 } // namespace
 
 void checkCodewords(std::span<const std::uint8_t> data, std::span<std::uint8_t> out) {
     const int k = static_cast<int>(std::min<std::size_t>(out.size(), kMaxCheckCodewordsPerBlock));
     if (k == 0) return;
-    divide(data.data(), data.size(), out.data(), k);
+    const auto& rows = productTables().byDegree[static_cast<std::size_t>(k)];
+    if (rows.empty())
+        divide(data.data(), data.size(), out.data(), k);
+    else
+        divideByRows(data.data(), data.size(), out.data(), k, rows.data());
 }
 
 std::vector<std::uint8_t> checkCodewords(std::span<const std::uint8_t> data, int k) {
@@ -122,25 +161,25 @@ std::vector<int> syndromes(std::span<const std::uint8_t> codewords, int k) {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// Encodation, clause 5.2. The shortest codeword sequence is a shortest path: a node is (input
+// Encodation. The shortest codeword sequence is a shortest path: a node is (input
 // position, scheme in force at a codeword boundary), an edge encodes the fewest input characters
 // that end on a codeword boundary of its scheme (a C40 triplet, an X12 triplet, four EDIFACT
 // values, one ASCII codeword or digit pair, one Base 256 byte), or switches scheme through ASCII.
 
 // C40Padded and TextPadded are C40 and Text at the end of the data after a last triplet completed
-// with a Shift 1: allowed only where the symbol ends with it (5.2.5.2 b), so nothing leaves them.
+// with a Shift 1: allowed only where the symbol ends with it (C40 end-of-data rules), so nothing leaves them.
 enum Mode : std::uint8_t { Ascii, C40, Text, X12, Edifact, Base256, C40Padded, TextPadded, kModeCount };
 
-bool isDigit(std::uint8_t c) {
+constexpr bool isDigit(std::uint8_t c) {
     return c >= '0' && c <= '9';
 }
 
-bool isGs(std::uint8_t c, bool gs1) {
+constexpr bool isGs(std::uint8_t c, bool gs1) {
     return gs1 && c == 0x1D;
 }
 
-// C40 / Text values of one character (Annex C tables C.1 and C.2); up to four values.
-int tripletValues(std::uint8_t c, bool text, bool gs1, int* out) {
+// C40 / Text values of one character (the C40 and Text character sets of Annex C); up to four.
+constexpr int tripletValues(std::uint8_t c, bool text, bool gs1, int* out) {
     if (isGs(c, gs1)) {
         out[0] = 1;
         out[1] = kShift2Fnc1;
@@ -182,7 +221,7 @@ int tripletValues(std::uint8_t c, bool text, bool gs1, int* out) {
     return n;
 }
 
-// ANSI X12 value (Table C.3) or -1.
+// ANSI X12 value (its character set in Annex C) or -1.
 int x12Value(std::uint8_t c) {
     if (c == 13) return 0;
     if (c == '*') return 1;
@@ -220,12 +259,28 @@ struct TripletEdge {
 // edge is not offered, which keeps the search linear.
 constexpr int kMaxTripletRun = 32;
 
-TripletEdge tripletEdge(std::string_view d, int pos, bool text, bool gs1) {
+// How many C40 (or Text) values each byte takes. FNC1 in GS1 data takes two like the control
+// character 0x1D it stands for, so one table serves both.
+constexpr std::array<std::uint8_t, 256> valueCounts(bool text) {
+    std::array<std::uint8_t, 256> counts{};
+    for (int c = 0; c < 256; ++c) {
+        int v[4] = {};
+        counts[static_cast<std::size_t>(c)] =
+            static_cast<std::uint8_t>(tripletValues(static_cast<std::uint8_t>(c), text, false, v));
+    }
+    return counts;
+}
+constexpr auto kC40ValueCounts = valueCounts(false);
+constexpr auto kTextValueCounts = valueCounts(true);
+static_assert(kC40ValueCounts[0x1D] == 2 && kC40ValueCounts['A'] == 1 && kC40ValueCounts['a'] == 2 &&
+              kC40ValueCounts[0xC1] == 3 && kTextValueCounts[0xE1] == 3 && kTextValueCounts[0xC1] == 4);
+
+TripletEdge tripletEdge(std::string_view d, int pos, bool text) {
+    const auto& counts = text ? kTextValueCounts : kC40ValueCounts;
     int values = 0;
-    int v[4];
     const int n = static_cast<int>(d.size());
     for (int j = pos; j < n && j < pos + kMaxTripletRun; ++j) {
-        values += tripletValues(static_cast<std::uint8_t>(d[static_cast<std::size_t>(j)]), text, gs1, v);
+        values += counts[static_cast<std::uint8_t>(d[static_cast<std::size_t>(j)])];
         if (values % 3 == 0) return {j - pos + 1, values / 3 * 2};
         if (j + 1 == n && values % 3 == 2) return {j - pos + 1, (values + 1) / 3 * 2, true};
     }
@@ -262,11 +317,11 @@ public:
         // The data fills the symbol exactly, so the scheme in force needs no closing.
         for (int m = Ascii; m < kModeCount; ++m)
             if (node(n_, m).cost == capacity) return {n_, m};
-        // A run that fills the rest of the symbol needs no two-byte length (5.2.9).
+        // A run that fills the rest of the symbol needs no two-byte length: the length 0 means "to the end".
         if (const Node& b = node(n_, Base256); b.run >= 250 && b.cost - 1 == capacity)
             return {n_, Base256, true};
-        // 5.2.5.2 d and 5.2.8.2: with one codeword left after triplets, or one or two after
-        // EDIFACT groups, a reader is back in ASCII by itself and the last characters go there.
+        // End-of-data rules of C40/Text/X12 and EDIFACT: with one codeword left after triplets, or one or two
+        // after EDIFACT groups, a reader is back in ASCII by itself and the last characters go there.
         for (int j = std::max(0, n_ - 4); j < n_; ++j) {
             const int tail = asciiCost(j);
             for (int m : {C40, Text, X12})
@@ -329,7 +384,7 @@ private:
         for (int m : {C40, Text}) {
             const int base = node(i, m).cost;
             if (base >= kInfinite) continue;
-            const TripletEdge e = tripletEdge(d_, i, m == Text, gs1_);
+            const TripletEdge e = tripletEdge(d_, i, m == Text);
             if (e.chars > 0)
                 relax(i, m, i + e.chars, e.padded ? (m == C40 ? C40Padded : TextPadded) : m, base + e.cost);
         }
@@ -421,14 +476,14 @@ void packEdifact(const int* v, int count, std::vector<std::uint8_t>& out) {
         out.push_back(static_cast<std::uint8_t>(bits >> (16 - 8 * i)));
 }
 
-// 255-state randomising of Base 256 codewords (Annex B.1); `position` counts from 1.
+// 255-state randomising of Base 256 codewords (Annex B); `position` counts from 1.
 std::uint8_t randomise255(int value, int position) {
     const int pseudo = 149 * position % 255 + 1;
     const int v = value + pseudo;
     return static_cast<std::uint8_t>(v <= 255 ? v : v - 256);
 }
 
-// 253-state randomising of the pads after the first (Annex B.2).
+// 253-state randomising of the pads after the first (Annex B).
 std::uint8_t randomise253(int value, int position) {
     const int pseudo = 149 * position % 253 + 1;
     const int v = value + pseudo;
@@ -471,7 +526,7 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
                 closeRun();
             } else if (remaining() <= (fromMode == Edifact ? 2 : 1)) {
                 // Too close to the end for another triplet pair or EDIFACT group: a reader is back
-                // in ASCII without the unlatch (5.2.5.2, 5.2.8.2), and the unlatch would be misread.
+                // in ASCII without the unlatch (end-of-data rules), and the unlatch would be misread.
             } else if (fromMode == Edifact) {
                 v[0] = kEdifactUnlatch;
                 packEdifact(v, 1, out);
@@ -535,7 +590,7 @@ void Encodation::emit(int capacity, std::vector<std::uint8_t>& out, bool pad) co
     for (int i = end.pos; i < n_;)
         i = emitAscii(i, out);
     if (!pad) return;
-    // Clause 5.2.3: the first pad as it is, the rest 253-state randomised.
+    // Pad characters: the first as it is, the rest 253-state randomised.
     if (static_cast<int>(out.size()) < capacity) out.push_back(kPad);
     while (static_cast<int>(out.size()) < capacity)
         out.push_back(randomise253(kPad, static_cast<int>(out.size()) + 1));
@@ -799,7 +854,7 @@ TDataMatrixResult EncodeDataMatrix(std::string_view data, const TDataMatrixOptio
     enc.emit(size.DataCodewords, cw);
     result.DataCodewords = size.DataCodewords;
 
-    // Clause 5.7.2: codeword i of the whole symbol belongs to block i mod B. Where the data does not
+    // Interleaving: codeword i of the whole symbol belongs to block i mod B. Where the data does not
     // divide evenly (144x144: eight blocks of 156, two of 155) the check codewords therefore start
     // with the first short block.
     const int blocks = size.Blocks;

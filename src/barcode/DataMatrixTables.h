@@ -70,7 +70,7 @@ constexpr bool attributesConsistent() {
 static_assert(attributesConsistent(), "Table 7 rows");
 static_assert(kSymbolAttributes[kSquareCount - 1].DataCodewords == kMaxDataCodewords);
 
-// Codewords of the ASCII encodation and the latches, Table 2.
+// Codewords of the ASCII encodation and the latches (the ASCII encodation values table).
 inline constexpr std::uint8_t kPad = 129;
 inline constexpr std::uint8_t kDigitPairBase = 130;
 inline constexpr std::uint8_t kLatchC40 = 230;
@@ -83,7 +83,7 @@ inline constexpr std::uint8_t kLatchEdifact = 240;
 inline constexpr std::uint8_t kUnlatchTriplets = 254; // leaves C40, Text and X12
 inline constexpr int kEdifactUnlatch = 31;            // the 6-bit EDIFACT value that returns to ASCII
 
-// Shift 2 values of C40 and Text (Table C.1): FNC1 and the Upper Shift.
+// Shift 2 values of C40 and Text (Annex C): FNC1 and the Upper Shift.
 inline constexpr int kShift2Fnc1 = 27;
 inline constexpr int kShift2UpperShift = 30;
 
