@@ -26,7 +26,7 @@ TEST(SymbologyTable, EveryRowMakesItsComponent) {
         EXPECT_EQ(c->ModuleWidth() > 0, info.type != bcMaxiCode);
         EXPECT_EQ(symbologyFromMarkupName(info.markupName), info.type);
     }
-    EXPECT_FALSE(MakeComponent(static_cast<TStBarCodeType>(12)));
+    EXPECT_FALSE(MakeComponent(static_cast<TStBarCodeType>(kSymbologies.size())));
 }
 
 TEST(SymbologyTable, CapabilitiesMatchTheComponents) {
