@@ -1,38 +1,16 @@
 #include "barcode/MatrixBarcode.h"
 
-#include "barcode/Gs1.h"
+#include "barcode/Gs1Validation.h"
 
 #include <algorithm>
 
 namespace quill::barcode {
 
-namespace {
-
-ValidationResult kindOf(TGs1Fault fault) {
-    switch (fault) {
-    case TGs1Fault::BadLength:
-        return vrBadLength;
-    case TGs1Fault::BadCharacter:
-        return vrBadCharacter;
-    case TGs1Fault::BadCheckDigit:
-        return vrBadCheckChar;
-    default:
-        return vrOtherError;
-    }
-}
-
-} // namespace
-
 std::string TStMatrixBarcode::EncodedBytes() const {
     if (!m_gs1) return m_code;
     TGs1Result r = ParseGs1(m_code);
     if (!r) {
-        TValidation reason{kindOf(r.Fault), -1, 0, r.Error};
-        if (r.Position >= 0 && static_cast<std::size_t>(r.Position) < m_code.size()) {
-            reason.position = r.Position;
-            reason.character = m_code[static_cast<std::size_t>(r.Position)];
-        }
-        throw E2DBarcodeError(r.Error, std::move(reason));
+        throw E2DBarcodeError(r.Error, Gs1Reason(m_code, r));
     }
     return std::move(r.ElementString);
 }

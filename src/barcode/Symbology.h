@@ -27,6 +27,7 @@ enum TStBarCodeType : std::uint8_t {
     bcMaxiCode = 11,
     bcQRCode = 12,
     bcDataMatrix = 13,
+    bcGS1_128 = 14,
 };
 
 class TStBarcodeComponent;
@@ -43,7 +44,7 @@ std::unique_ptr<TStBarcodeComponent> MakeDataMatrixComponent(TStBarCodeType type
 // How the linear component encodes each linear symbology (LinearSymbologies.cpp; Barcode1D.h).
 extern const TLinearEncoding kUpcAEncoding, kUpcEEncoding, kEan8Encoding, kEan13Encoding,
     kInterleaved2of5Encoding, kCodabarEncoding, kCode11Encoding, kCode39Encoding, kCode93Encoding,
-    kCode128Encoding;
+    kCode128Encoding, kGs1128Encoding;
 
 struct SymbologyInfo {
     TStBarCodeType type;
@@ -59,7 +60,7 @@ struct SymbologyInfo {
     const TLinearEncoding* encoding = nullptr; // linear symbologies: what the linear component runs
 };
 
-inline constexpr std::array<SymbologyInfo, 14> kSymbologies = {{
+inline constexpr std::array<SymbologyInfo, 15> kSymbologies = {{
     {.type = bcUPC_A,
      .markupName = "UPCA",
      .displayName = "UPC-A",
@@ -166,6 +167,14 @@ inline constexpr std::array<SymbologyInfo, 14> kSymbologies = {{
      .displayName = "Data Matrix",
      .linear = false,
      .make = MakeDataMatrixComponent},
+    {.type = bcGS1_128,
+     .markupName = "GS1-128",
+     .displayName = "GS1-128",
+     .linear = true,
+     .unitRatio = true,
+     .humanReadable = true,
+     .make = MakeLinearComponent,
+     .encoding = &kGs1128Encoding},
 }};
 
 constexpr bool verifySymbologyTable() {
