@@ -42,6 +42,7 @@ void TStQrCodeBarcode::SetVersion(int value) {
 void TStQrCodeBarcode::EncodeSymbol() {
     m_matrix = {};
     m_encodedVersion = 0;
+    m_codewords.clear();
     if (m_code.empty()) return;
     const std::string bytes = EncodedBytes();
     TQrOptions options;
@@ -52,6 +53,7 @@ void TStQrCodeBarcode::EncodeSymbol() {
     if (!r) ThrowRefusal(r.Error, r.Refusal == TQrRefusal::TooLong);
     m_matrix = std::move(r.Matrix);
     m_encodedVersion = r.Version;
+    m_codewords = std::move(r.Codewords);
 }
 
 std::unique_ptr<TStCustom2DBarcode> TStQrCodeBarcode::CloneSettings() const {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace quill::barcode {
 
@@ -25,6 +26,8 @@ public:
     int Version() const { return m_version; } // the setting; 0 = automatic
     void SetVersion(int value);
     int EncodedVersion() const { return m_encodedVersion; } // the version in use; 0 when empty
+    // The codewords of the last encoding as placed: data and error correction, interleaved.
+    const std::vector<std::uint8_t>& Codewords() const { return m_codewords; }
 
     // 'L', 'M', 'Q', 'H' and back; nullopt for anything else.
     static char EccLetter(TStQrEccLevel level);
@@ -38,6 +41,7 @@ private:
     TStQrEccLevel m_ecc = qrEccM;
     int m_version = 0;
     int m_encodedVersion = 0;
+    std::vector<std::uint8_t> m_codewords;
 };
 
 } // namespace quill::barcode
