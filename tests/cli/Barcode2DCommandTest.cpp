@@ -153,3 +153,13 @@ TEST(Barcode2DCommand, MatrixRefusalsSayWhy) {
         EXPECT_NE(r.err.find(k.said), std::string::npos) << r.err;
     }
 }
+
+TEST(Barcode2DCommand, Gs1_128GoesThroughTheLinearPart) {
+    const QString png = output("gs1-128.png");
+    const BatchRun r = batch({"--type", "GS1-128", "--data", "(01)09501101530003(17)270101", "-o", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(decodeFile(png, ZXing::BarcodeFormat::Code128), "010950110153000317270101");
+    const BatchRun bad = batch({"--type", "gs1-128", "--data", "(01)09501101530004", "-o", png});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("check digit 4 should be 3"), std::string::npos) << bad.err;
+}
