@@ -76,6 +76,9 @@ std::unique_ptr<TStBarcodeComponent> MakeLinearComponent(TStBarCodeType type) {
     auto c = std::make_unique<TStBarCode>();
     c->BeginLoad();
     c->SetBarCodeType(type);
+    // The default code is digits; a symbology that cannot take it (GS1-128 wants AIs in brackets)
+    // starts empty rather than refused.
+    if (!c->Validate(c->Code()).Valid()) c->SetCode("");
     c->EndLoad();
     return c;
 }

@@ -25,6 +25,9 @@ enum TStBarCodeType : std::uint8_t {
     bcCode128 = 9,
     bcPDF417 = 10,
     bcMaxiCode = 11,
+    bcQRCode = 12,
+    bcDataMatrix = 13,
+    bcGS1_128 = 14,
 };
 
 class TStBarcodeComponent;
@@ -35,11 +38,13 @@ using TComponentFactory = std::unique_ptr<TStBarcodeComponent> (*)(TStBarCodeTyp
 std::unique_ptr<TStBarcodeComponent> MakeLinearComponent(TStBarCodeType type);
 std::unique_ptr<TStBarcodeComponent> MakePdf417Component(TStBarCodeType type);
 std::unique_ptr<TStBarcodeComponent> MakeMaxiCodeComponent(TStBarCodeType type);
+std::unique_ptr<TStBarcodeComponent> MakeQrCodeComponent(TStBarCodeType type);
+std::unique_ptr<TStBarcodeComponent> MakeDataMatrixComponent(TStBarCodeType type);
 
 // How the linear component encodes each linear symbology (LinearSymbologies.cpp; Barcode1D.h).
 extern const TLinearEncoding kUpcAEncoding, kUpcEEncoding, kEan8Encoding, kEan13Encoding,
     kInterleaved2of5Encoding, kCodabarEncoding, kCode11Encoding, kCode39Encoding, kCode93Encoding,
-    kCode128Encoding;
+    kCode128Encoding, kGs1128Encoding;
 
 struct SymbologyInfo {
     TStBarCodeType type;
@@ -55,7 +60,7 @@ struct SymbologyInfo {
     const TLinearEncoding* encoding = nullptr; // linear symbologies: what the linear component runs
 };
 
-inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
+inline constexpr std::array<SymbologyInfo, 15> kSymbologies = {{
     {.type = bcUPC_A,
      .markupName = "UPCA",
      .displayName = "UPC-A",
@@ -152,6 +157,24 @@ inline constexpr std::array<SymbologyInfo, 12> kSymbologies = {{
      .displayName = "MaxiCode",
      .linear = false,
      .make = MakeMaxiCodeComponent},
+    {.type = bcQRCode,
+     .markupName = "QRCODE",
+     .displayName = "QR Code",
+     .linear = false,
+     .make = MakeQrCodeComponent},
+    {.type = bcDataMatrix,
+     .markupName = "DATAMATRIX",
+     .displayName = "Data Matrix",
+     .linear = false,
+     .make = MakeDataMatrixComponent},
+    {.type = bcGS1_128,
+     .markupName = "GS1-128",
+     .displayName = "GS1-128",
+     .linear = true,
+     .unitRatio = true,
+     .humanReadable = true,
+     .make = MakeLinearComponent,
+     .encoding = &kGs1128Encoding},
 }};
 
 constexpr bool verifySymbologyTable() {

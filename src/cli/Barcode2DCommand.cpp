@@ -1,8 +1,10 @@
 #include "cli/Barcode2DCommand.h"
 #include "cli/CommandError.h"
 
+#include "barcode/DataMatrixBarcode.h"
 #include "barcode/MaxiCodeBarcode.h"
 #include "barcode/Pdf417Barcode.h"
+#include "barcode/QrCodeBarcode.h"
 #include "barcode/SymbolPainter.h"
 #include "barcode/Symbology.h"
 #include "cli/BarcodeCommand.h"
@@ -12,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -44,6 +47,11 @@ struct Options {
     int country = 0;
     int service = 0;
     bool carrierGiven = false;
+    // QR Code and Data Matrix
+    TStQrEccLevel qrEcc = qrEccM;
+    int version = 0;
+    int sizeRows = 0, sizeColumns = 0;
+    bool gs1 = false;
     // output
     int dpi = 300;
     QString output;
@@ -60,11 +68,11 @@ double parseInches(const QString& option, const QString& value) {
     return v;
 }
 
-// Every option of the 2D symbologies; `forPdf417` tells which symbology an option belongs to
-// (empty: both).
+// Every option of the 2D symbologies; `only` names the symbologies an option belongs to (empty:
+// all of them).
 struct TwoDOption {
     QCommandLineOption option;
-    std::optional<bool> forPdf417;
+    std::vector<TStBarCodeType> only;
 };
 
 std::vector<TwoDOption> twoDimensionalOptions() {
@@ -78,16 +86,19 @@ std::vector<TwoDOption> twoDimensionalOptions() {
     return {
         {value("type", "symbology", "NAME"), {}},
         {value("data", "the data", "TEXT"), {}},
-        {value("columns", "data columns", "N"), true},
-        {value("rows", "rows", "N"), true},
-        {value("ecc", "error-correction level", "LEVEL"), true},
-        {flag("truncated", "the truncated form"), true},
-        {value("module", "module width", "INCHES"), true},
-        {value("row-height", "row height", "INCHES"), true},
-        {value("mode", "mode", "N"), false},
-        {value("postal", "postal code", "TEXT"), false},
-        {value("country", "country code", "N"), false},
-        {value("service", "service class", "N"), false},
+        {value("columns", "data columns", "N"), {bcPDF417}},
+        {value("rows", "rows", "N"), {bcPDF417}},
+        {value("ecc", "error-correction level", "LEVEL"), {bcPDF417, bcQRCode}},
+        {flag("truncated", "the truncated form"), {bcPDF417}},
+        {value("module", "module width", "INCHES"), {bcPDF417, bcQRCode, bcDataMatrix}},
+        {value("row-height", "row height", "INCHES"), {bcPDF417}},
+        {value("mode", "mode", "N"), {bcMaxiCode}},
+        {value("postal", "postal code", "TEXT"), {bcMaxiCode}},
+        {value("country", "country code", "N"), {bcMaxiCode}},
+        {value("service", "service class", "N"), {bcMaxiCode}},
+        {value("version", "QR Code version", "N"), {bcQRCode}},
+        {value("size", "Data Matrix size", "RxC"), {bcDataMatrix}},
+        {flag("gs1", "GS1 element strings"), {bcQRCode, bcDataMatrix}},
         {value("dpi", "PNG resolution", "N"), {}},
         {QCommandLineOption({QStringLiteral("o"), QStringLiteral("output")}, QStringLiteral("output file"),
                             QStringLiteral("FILE")),
@@ -100,21 +111,27 @@ std::vector<TwoDOption> twoDimensionalOptions() {
 Options parse(const QStringList& args, TStBarCodeType type) {
     Options o;
     o.type = type;
-    const bool pdf = type == bcPDF417;
     const std::vector<TwoDOption> specs = twoDimensionalOptions();
     QList<QCommandLineOption> options;
     for (const TwoDOption& s : specs)
         options.append(s.option);
     QCommandLineParser parser;
-    parseCommandLine(parser, options, args, pdf ? " for PDF417" : " for MAXICODE");
+    parseCommandLine(parser, options, args, " for " + std::string(symbologyInfo(type).markupName));
 
     // In the order given, so that the first refusal is the first wrong option.
     for (const QString& name : parser.optionNames()) {
         const QString option = name.size() == 1 ? QStringLiteral("-") + name : QStringLiteral("--") + name;
         for (const TwoDOption& s : specs)
-            if (s.option.names().contains(name) && s.forPdf417 && *s.forPdf417 != pdf)
-                fail(kExitError, option.toStdString() + " applies to " +
-                                     (*s.forPdf417 ? "PDF417" : "MAXICODE") + " only");
+            if (s.option.names().contains(name) && !s.only.empty() &&
+                std::find(s.only.begin(), s.only.end(), type) == s.only.end()) {
+                std::string names;
+                for (std::size_t i = 0; i < s.only.size(); ++i)
+                    names += (i == 0                   ? ""
+                              : i + 1 == s.only.size() ? " and "
+                                                       : ", ") +
+                             std::string(symbologyInfo(s.only[i]).markupName);
+                fail(kExitError, option.toStdString() + " applies to " + names + " only");
+            }
         const QString v = parser.value(name);
         if (name == QLatin1String("data")) {
             o.data = markup::ToStoredText(v);
@@ -123,6 +140,29 @@ Options parse(const QStringList& args, TStBarCodeType type) {
             o.columns = parseWholeNumber(option, v, 0, 30);
         } else if (name == QLatin1String("rows")) {
             o.rows = parseWholeNumber(option, v, 0, 90);
+        } else if (name == QLatin1String("ecc") && type == bcQRCode) {
+            const std::string letter = v.toStdString();
+            const auto level = letter.size() == 1 ? TStQrCodeBarcode::EccFromLetter(letter[0]) : std::nullopt;
+            if (!level) fail(kExitError, "--ecc takes L, M, Q or H for QRCODE, not '" + letter + "'");
+            o.qrEcc = *level;
+        } else if (name == QLatin1String("version")) {
+            o.version = parseWholeNumber(option, v, 0, TStQrCodeBarcode::kMaxVersion);
+        } else if (name == QLatin1String("size")) {
+            if (v.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0) {
+                o.sizeRows = o.sizeColumns = 0;
+            } else {
+                const QStringList parts = v.toLower().split(QLatin1Char('x'));
+                bool rowsOk = false, columnsOk = false;
+                if (parts.size() == 2) {
+                    o.sizeRows = parts[0].toInt(&rowsOk);
+                    o.sizeColumns = parts[1].toInt(&columnsOk);
+                }
+                if (!rowsOk || !columnsOk || o.sizeRows <= 0 || o.sizeColumns <= 0)
+                    fail(kExitError,
+                         "--size takes ROWSxCOLUMNS (such as 24x24) or auto, not '" + v.toStdString() + "'");
+            }
+        } else if (name == QLatin1String("gs1")) {
+            o.gs1 = true;
         } else if (name == QLatin1String("ecc")) {
             o.ecc = v.compare(QLatin1String("auto"), Qt::CaseInsensitive) == 0
                         ? ecAuto
@@ -203,7 +243,48 @@ std::string patternOf(const std::vector<std::vector<bool>>& rows) {
 int run(const Options& o, std::ostream& out) {
     std::shared_ptr<TStCustom2DBarcode> component;
     double quiet = 0;
-    if (o.type == bcPDF417) {
+    if (o.type == bcQRCode || o.type == bcDataMatrix) {
+        std::shared_ptr<TStMatrixBarcode> m;
+        std::shared_ptr<TStQrCodeBarcode> qr;
+        std::shared_ptr<TStDataMatrixBarcode> dm;
+        if (o.type == bcQRCode)
+            m = qr = std::make_shared<TStQrCodeBarcode>();
+        else
+            m = dm = std::make_shared<TStDataMatrixBarcode>();
+        double module = o.module;
+        if (!o.output.isEmpty() && !o.output.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive) &&
+            !o.output.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            module = std::max(1L, std::lround(module * o.dpi)) / static_cast<double>(o.dpi);
+        m->SetBarWidth(static_cast<float>(module));
+        if (qr) {
+            apply(
+                *qr, [&] { qr->SetEccLevel(o.qrEcc); }, kExitError);
+            apply(
+                *qr, [&] { qr->SetVersion(o.version); }, kExitError);
+        } else {
+            apply(
+                *dm, [&] { dm->SetSymbolSize(o.sizeRows, o.sizeColumns); }, kExitError);
+        }
+        apply(
+            *m, [&] { m->SetGs1(o.gs1); }, kExitInvalidData);
+        if (o.data.empty()) fail(kExitInvalidData, "cannot encode: the data is empty");
+        apply(
+            *m, [&] { m->SetCode(o.data); }, kExitInvalidData);
+        if (o.codewords) {
+            out << (qr ? joined(qr->Codewords()) : joined(dm->Codewords())) << '\n';
+            return kExitOk;
+        }
+        if (o.pattern) {
+            std::vector<std::vector<bool>> rows(static_cast<std::size_t>(m->MatrixHeight()));
+            for (int y = 0; y < m->MatrixHeight(); ++y)
+                for (int x = 0; x < m->MatrixWidth(); ++x)
+                    rows[static_cast<std::size_t>(y)].push_back(m->Matrix().At(x, y));
+            out << patternOf(rows);
+            return kExitOk;
+        }
+        quiet = kQuietModules * m->BarWidth();
+        component = m;
+    } else if (o.type == bcPDF417) {
         auto pdf = std::make_shared<TStPDF417Barcode>();
         double module = o.module, rowHeight = o.rowHeight > 0 ? o.rowHeight : 3 * o.module;
         // Raster modules must be whole pixels, or modules of one width would come out unequal.
@@ -306,7 +387,15 @@ const char* Barcode2DCommandHelp() {
            "  --postal TEXT       postal code (default 000000000)\n"
            "  --country N         country code, 0 to 999\n"
            "  --service N         service class, 0 to 999\n"
-           "Both:\n"
+           "QR Code options (--type QRCODE):\n"
+           "  --ecc L|M|Q|H       error-correction level (default M)\n"
+           "  --version N         version 1 to 40 (default 0: the smallest that holds the data)\n"
+           "Data Matrix options (--type DATAMATRIX):\n"
+           "  --size RxC|auto     symbol size such as 24x24 or 16x48 (default auto: smallest square)\n"
+           "QR Code and Data Matrix:\n"
+           "  --gs1               the data is a GS1 element string such as (01)09501101530003(17)270101\n"
+           "  --module INCHES     module size (default 0.0208)\n"
+           "All:\n"
            "  --codewords         print the final codewords as decimal numbers separated by spaces\n"
            "                      (PDF417: every row and column, descriptor first and error\n"
            "                      correction last; MaxiCode: the 144 codewords)\n"
@@ -325,7 +414,8 @@ std::optional<int> RunBarcode2DCommand(const QStringList& args, std::ostream& ou
             type = symbologyFromMarkupName(args[i + 1].toStdString());
         else if (args[i].startsWith(QLatin1String("--type=")))
             type = symbologyFromMarkupName(args[i].mid(7).toStdString());
-    if (!type || (*type != bcPDF417 && *type != bcMaxiCode)) return std::nullopt;
+    if (!type || (*type != bcPDF417 && *type != bcMaxiCode && *type != bcQRCode && *type != bcDataMatrix))
+        return std::nullopt;
     if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h"))) {
         out << BarcodeCommandHelp() << '\n' << Barcode2DCommandHelp();
         return kExitOk;

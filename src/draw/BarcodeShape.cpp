@@ -80,6 +80,10 @@ TStMaxiCodeBarcode* TxBarcode::maxiCode() const {
     return dynamic_cast<TStMaxiCodeBarcode*>(m_component.get());
 }
 
+TStMatrixBarcode* TxBarcode::matrix() const {
+    return dynamic_cast<TStMatrixBarcode*>(m_component.get());
+}
+
 TStBarCode& TxBarcode::Linear() {
     if (TStBarCode* c = linear()) return *c;
     throw std::logic_error("the barcode is not linear");
@@ -124,6 +128,18 @@ std::unique_ptr<TStBarcodeComponent> TxBarcode::makeComponent(TStBarCodeType typ
         c->SetBarHeight(BarHeight);
     } else if (auto* c = dynamic_cast<TStMaxiCodeBarcode*>(made.get())) {
         c->SetMode(MaxiMode);
+    } else if (auto* c = dynamic_cast<TStMatrixBarcode*>(made.get())) {
+        try {
+            if (auto* qr = dynamic_cast<TStQrCodeBarcode*>(c)) {
+                qr->SetEccLevel(QrEcc);
+                qr->SetVersion(QrVersion);
+            } else if (auto* dm = dynamic_cast<TStDataMatrixBarcode*>(c)) {
+                dm->SetSymbolSize(DmRows, DmColumns);
+            }
+            c->SetGs1(Gs1);
+        } catch (const E2DBarcodeError&) {
+            // A stored setting the symbol refuses leaves the component's default.
+        }
     }
     if (!made->Info().linear) {
         try {
@@ -188,8 +204,16 @@ void TxBarcode::WriteMarkup() {
         b->AddAttribute("Columns", IntToText(Columns));
         b->AddAttribute("BarHeight", FloatToText(BarHeight));
         b->AddAttribute("Truncated", markup::BoolToText(Truncated));
-    } else {
+    } else if (BarType == bcMaxiCode) {
         b->AddAttribute("MaxiMode", IntToText(MaxiMode));
+    } else if (BarType == bcQRCode) {
+        b->AddAttribute("QrEcc", std::string(1, TStQrCodeBarcode::EccLetter(QrEcc)));
+        b->AddAttribute("QrVersion", IntToText(QrVersion));
+        b->AddAttribute("Gs1", markup::BoolToText(Gs1));
+    } else if (BarType == bcDataMatrix) {
+        b->AddAttribute("DmRows", IntToText(DmRows));
+        b->AddAttribute("DmColumns", IntToText(DmColumns));
+        b->AddAttribute("Gs1", markup::BoolToText(Gs1));
     }
     if (symbologyInfo(BarType).supportsAddOn) writeItem(b, "SuppCdeData", AddOnItem);
     if (BarType == bcMaxiCode) {
@@ -217,6 +241,17 @@ void TxBarcode::ReadMarkup() {
         if (const std::string* v = attr("Columns")) SetColumns(markup::TextToInt(*v));
         if (const std::string* v = attr("Truncated")) SetTruncated(markup::TextToBool(*v));
         if (const std::string* v = attr("MaxiMode")) SetMaxiMode(markup::TextToByte(*v));
+        // Settings of the later symbologies; older files lack them and keep the defaults.
+        if (const std::string* v = attr("QrEcc"))
+            if (v->size() == 1)
+                if (const auto level = TStQrCodeBarcode::EccFromLetter((*v)[0])) SetQrEcc(*level);
+        if (const std::string* v = attr("QrVersion")) SetQrVersion(markup::TextToInt(*v));
+        {
+            const std::string* rows = attr("DmRows");
+            const std::string* columns = attr("DmColumns");
+            if (rows && columns) SetDmSize(markup::TextToInt(*rows), markup::TextToInt(*columns));
+        }
+        if (const std::string* v = attr("Gs1")) SetGs1(markup::TextToBool(*v));
         if (const std::string* v = attr("FontName")) Font.Name = FromStoredText(*v);
         if (const std::string* v = attr("FontSize")) Font.Size = markup::TextToInt(*v);
         if (const std::string* v = attr("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
@@ -277,6 +312,11 @@ void TxBarcode::SetFigureRect(const QPointF& p1, const QPointF& p2) {
         TDataBindRectShape::SetFigureRect(p1, QPointF(r.x() + r.width(), r.y() + r.height()));
         return;
     }
+    if (matrix()) {
+        // Square modules: the symbol takes the largest module the rectangle holds both ways.
+        TDataBindRectShape::SetFigureRect(p1, p2);
+        return;
+    }
     // MaxiCode has one size; only the position can change.
     TDataBindRectShape::SetFigureRect(Bounds.topLeft(),
                                       QPointF(Bounds.x() + kMaxiCodeWidth, Bounds.y() + kMaxiCodeHeight));
@@ -319,7 +359,12 @@ void TxBarcode::SetBarType(int type) {
             // The items stay as entered; the symbol keeps the carrier values it could take.
         }
     } else if (TStBarCode* c = linear()) {
-        c->SetBarCodeType(t);
+        try {
+            c->SetBarCodeType(t);
+        } catch (const std::exception&) {
+            // A value the new symbology refuses (digits where GS1-128 wants AIs) draws nothing
+            // until the next value; the value itself stays in DataValue.
+        }
     }
     BarType = t;
     // A 2D symbol keeps the rectangle until the next value, width or resize change.
@@ -420,6 +465,52 @@ void TxBarcode::SetMaxiMode(int mode) {
         // The items stay as entered; the symbol keeps the last carrier values it could take.
     }
     Changed();
+}
+
+template <class Component, class Apply> void TxBarcode::applyMatrixSetting(Apply apply) {
+    if (auto* c = dynamic_cast<Component*>(m_component.get())) {
+        // The setting first, on an empty symbol, so that a value it refuses (digits once GS1 is on,
+        // too much for a fixed version) cannot keep the setting from the symbol; then the value.
+        c->SetCode("");
+        try {
+            apply(*c);
+        } catch (const E2DBarcodeError&) {
+            // The field keeps the setting; the symbol keeps its own.
+        }
+        try {
+            c->SetCode(ToStoredText(DataValue));
+        } catch (const E2DBarcodeError&) {
+            // The symbol stays empty until a value it can hold; the value stays in DataValue.
+        }
+    }
+    Changed();
+}
+
+void TxBarcode::SetQrEcc(int level) {
+    if (level == QrEcc || level < qrEccL || level > qrEccH) return;
+    QrEcc = static_cast<TStQrEccLevel>(level);
+    applyMatrixSetting<TStQrCodeBarcode>([&](TStQrCodeBarcode& c) { c.SetEccLevel(QrEcc); });
+}
+
+void TxBarcode::SetQrVersion(int version) {
+    if (version == QrVersion || version < 0 || version > TStQrCodeBarcode::kMaxVersion) return;
+    QrVersion = version;
+    applyMatrixSetting<TStQrCodeBarcode>([&](TStQrCodeBarcode& c) { c.SetVersion(QrVersion); });
+}
+
+void TxBarcode::SetDmSize(int rows, int columns) {
+    if (rows == DmRows && columns == DmColumns) return;
+    TStDataMatrixBarcode().SetSymbolSize(rows, columns); // the component's own refusal of a non-size
+    DmRows = rows;
+    DmColumns = columns;
+    applyMatrixSetting<TStDataMatrixBarcode>(
+        [&](TStDataMatrixBarcode& c) { c.SetSymbolSize(rows, columns); });
+}
+
+void TxBarcode::SetGs1(bool on) {
+    if (on == Gs1) return;
+    Gs1 = on;
+    applyMatrixSetting<TStMatrixBarcode>([&](TStMatrixBarcode& c) { c.SetGs1(on); });
 }
 
 void TxBarcode::SetAddOnItem(const TCustomData& item) {

@@ -6,8 +6,10 @@
 // MaxiCode carrier data items.
 
 #include "barcode/Barcode1D.h"
+#include "barcode/DataMatrixBarcode.h"
 #include "barcode/MaxiCodeBarcode.h"
 #include "barcode/Pdf417Barcode.h"
+#include "barcode/QrCodeBarcode.h"
 #include "draw/DataBoundShapes.h"
 
 namespace quill::draw {
@@ -30,6 +32,11 @@ public:
     int Columns = 4;
     float BarHeight = 0;
     barcode::TStMaxiCodeMode MaxiMode = barcode::cmMode4;
+    barcode::TStQrEccLevel QrEcc = barcode::qrEccM;
+    int QrVersion = 0; // 0 = the smallest that holds the value
+    int DmRows = 0;    // with DmColumns; 0 x 0 = the smallest square that holds the value
+    int DmColumns = 0;
+    bool Gs1 = false; // QR Code and Data Matrix read the value as a GS1 element string
     TCustomData AddOnItem;
     TCustomData MaxiPostalItem;
     TCustomData MaxiServiceItem;
@@ -65,6 +72,10 @@ public:
     void SetTruncated(bool on);
     void SetBarHeight(float height);
     void SetMaxiMode(int mode);
+    void SetQrEcc(int level);
+    void SetQrVersion(int version);
+    void SetDmSize(int rows, int columns);
+    void SetGs1(bool on);
     void SetAddOnItem(const TCustomData& item);
     void SetMaxiPostalItem(const TCustomData& item);
     void SetMaxiServiceItem(const TCustomData& item);
@@ -89,6 +100,9 @@ private:
     barcode::TStBarCode* linear() const;
     barcode::TStPDF417Barcode* pdf417() const;
     barcode::TStMaxiCodeBarcode* maxiCode() const;
+    barcode::TStMatrixBarcode* matrix() const;
+    // Re-encodes a matrix symbol after a setting changed (a refusal leaves it as it was).
+    template <class Component, class Apply> void applyMatrixSetting(Apply apply);
 
     std::unique_ptr<barcode::TStBarcodeComponent> m_component;
     // Module widths of the component families the shape has left (keyed by their factory), so that

@@ -26,20 +26,22 @@ TEST(SymbologyTable, EveryRowMakesItsComponent) {
         EXPECT_EQ(c->ModuleWidth() > 0, info.type != bcMaxiCode);
         EXPECT_EQ(symbologyFromMarkupName(info.markupName), info.type);
     }
-    EXPECT_FALSE(MakeComponent(static_cast<TStBarCodeType>(12)));
+    EXPECT_FALSE(MakeComponent(static_cast<TStBarCodeType>(kSymbologies.size())));
 }
 
 TEST(SymbologyTable, CapabilitiesMatchTheComponents) {
     for (const SymbologyInfo& info : kSymbologies) {
         if (!info.linear) continue;
         SCOPED_TRACE(std::string(info.markupName));
-        TStBarCode bc;
-        bc.SetBarCodeType(info.type);
+        const std::unique_ptr<TStBarcodeComponent> made = MakeComponent(info.type);
+        auto& bc = dynamic_cast<TStBarCode&>(*made);
         // Symbologies of unit ratio refuse any other ratio.
         bc.SetBarToSpaceRatio(2.0);
         EXPECT_EQ(bc.BarToSpaceRatio() == 1.0, info.unitRatio);
         // A check character that can be switched off changes the symbol when it is.
-        bc.SetCode(info.type <= bcEAN_13 ? "123456" : "12345");
+        bc.SetCode(info.type <= bcEAN_13    ? "123456"
+                   : info.type == bcGS1_128 ? "(01)09501101530003"
+                                            : "12345");
         const std::string with = bc.ModulePattern();
         bc.SetAddCheckChar(false);
         EXPECT_EQ(bc.ModulePattern() != with, info.optionalCheckChar);

@@ -89,3 +89,77 @@ TEST(Barcode2DCommand, MaxiCodeCarrierMessage) {
     EXPECT_NE(text.find("152382802"), std::string::npos) << text;
     EXPECT_NE(text.find("PARCEL 7"), std::string::npos) << text;
 }
+
+TEST(Barcode2DCommand, QrCodeAndDataMatrixPictures) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* file;
+        ZXing::BarcodeFormat format;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {{"--type", "qrcode", "--data", "Quillmark QR", "--ecc", "H", "--version", "4"},
+         "qr.png",
+         ZXing::BarcodeFormat::QRCode,
+         "Quillmark QR"},
+        {{"--type", "DATAMATRIX", "--data", "Quillmark DM", "--size", "16x48"},
+         "dm.png",
+         ZXing::BarcodeFormat::DataMatrix,
+         "Quillmark DM"},
+        {{"--type", "DATAMATRIX", "--data", "(01)09501101530003(17)270101", "--gs1", "--size", "auto"},
+         "dm-gs1.png",
+         ZXing::BarcodeFormat::DataMatrix,
+         "010950110153000317270101"}, // the element string; both AIs are of fixed length
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        QStringList args;
+        for (const char* a : k.args)
+            args << QString::fromLatin1(a);
+        const QString png = output(k.file);
+        const BatchRun r = batch(args + QStringList{"-o", png});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(decodeFile(png, k.format), k.text);
+    }
+    // Version 2 at level H holds 16 data codewords: 44 in all, interleaved.
+    const BatchRun cw =
+        batch({"--type", "QRCODE", "--data", "12345", "--ecc", "H", "--version", "2", "--codewords"});
+    ASSERT_EQ(cw.status, 0) << cw.err;
+    EXPECT_EQ(numbers(cw.out).size(), 44u);
+    const BatchRun pattern = batch({"--type", "DATAMATRIX", "--data", "A", "--pattern"});
+    ASSERT_EQ(pattern.status, 0) << pattern.err;
+    EXPECT_EQ(pattern.out.substr(0, 11), "1010101010\n"); // 10x10: the clock track on top
+}
+
+TEST(Barcode2DCommand, MatrixRefusalsSayWhy) {
+    struct Case {
+        QStringList args;
+        std::string said;
+    };
+    const std::vector<Case> cases = {
+        {{"--type", "QRCODE", "--data", std::string(100, 'A').c_str(), "--version", "1", "--codewords"},
+         "bad length"},
+        {{"--type", "QRCODE", "--data", "x", "--ecc", "5", "--codewords"}, "--ecc"},
+        {{"--type", "DATAMATRIX", "--data", "x", "--size", "11x11", "--codewords"}, "Invalid symbol size"},
+        {{"--type", "DATAMATRIX", "--data", "x", "--size", "big", "--codewords"}, "--size"},
+        {{"--type", "DATAMATRIX", "--data", "(01)09501101530004", "--gs1", "--codewords"}, "check digit"},
+        {{"--type", "MAXICODE", "--data", "x", "--gs1", "--codewords"},
+         "applies to QRCODE and DATAMATRIX only"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.said);
+        const BatchRun r = batch(k.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.err.find(k.said), std::string::npos) << r.err;
+    }
+}
+
+TEST(Barcode2DCommand, Gs1_128GoesThroughTheLinearPart) {
+    const QString png = output("gs1-128.png");
+    const BatchRun r = batch({"--type", "GS1-128", "--data", "(01)09501101530003(17)270101", "-o", png});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(decodeFile(png, ZXing::BarcodeFormat::Code128), "010950110153000317270101");
+    const BatchRun bad = batch({"--type", "gs1-128", "--data", "(01)09501101530004", "-o", png});
+    EXPECT_NE(bad.status, 0);
+    EXPECT_NE(bad.err.find("check digit 4 should be 3"), std::string::npos) << bad.err;
+}

@@ -152,6 +152,9 @@ TEST(BarcodeShape, MarkupRoundTripsForEveryFamily) {
          "Origin='0'/>"
          "<MaxiCtyData Value='1' Expression='' Origin='0'/>"},
         {"QR", "12345678901", "", ""},
+        {"QRCODE", "QR text", " QrEcc='H' QrVersion='7' Gs1='0'", ""},
+        {"DATAMATRIX", "(01)09501101530003", " DmRows='24' DmColumns='24' Gs1='-1'", ""},
+        {"GS1-128", "(01)09501101530003(17)270101", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -171,6 +174,37 @@ TEST(BarcodeShape, MarkupRoundTripsForEveryFamily) {
     const std::string written = pdf->MarkupText();
     EXPECT_NE(written.find("<BarcodeProperty BarType='PDF417' BarWidth='"), std::string::npos);
     EXPECT_EQ(written.find("SuppCdeData"), std::string::npos);
+}
+
+TEST(BarcodeShape, MatrixSettingsReachTheSymbolAndOlderFilesKeepDefaults) {
+    TBaseCanvas canvas;
+    auto qr = makeBarcode(canvas, "QRCODE", "QR text", 1, 1, " QrEcc='Q' QrVersion='6'");
+    ASSERT_EQ(qr->BarType, bcQRCode);
+    auto& q = dynamic_cast<TStQrCodeBarcode&>(qr->Component());
+    EXPECT_EQ(q.EccLevel(), qrEccQ);
+    EXPECT_EQ(q.EncodedVersion(), 6);
+    auto dm =
+        makeBarcode(canvas, "DATAMATRIX", "(01)09501101530003", 1, 1, " DmRows='20' DmColumns='20' Gs1='-1'");
+    auto& d = dynamic_cast<TStDataMatrixBarcode&>(dm->Component());
+    EXPECT_TRUE(d.Gs1());
+    EXPECT_EQ(d.MatrixWidth(), 20);
+    // A file without the attributes: automatic size and version, level M, no GS1.
+    auto plain = makeBarcode(canvas, "QRCODE", "plain", 1, 1);
+    EXPECT_EQ(plain->QrEcc, qrEccM);
+    EXPECT_EQ(plain->QrVersion, 0);
+    EXPECT_FALSE(plain->Gs1);
+    // The square symbol fills the smaller side of a wide rectangle and reads back.
+    auto wide = makeBarcode(canvas, "QRCODE", "wide QR", 2, 1);
+    EXPECT_EQ(wide->Bounds.width(), 2);
+    EXPECT_EQ(decode(render600(std::move(wide)), ZXing::BarcodeFormat::QRCode), "wide QR");
+    EXPECT_EQ(decode(render600(makeBarcode(canvas, "DATAMATRIX", "DM shape", 1, 1)),
+                     ZXing::BarcodeFormat::DataMatrix),
+              "DM shape");
+    // A switch to GS1-128 with digits keeps the value and draws nothing until a GS1 value comes.
+    auto lin = makeBarcode(canvas, "CODE128", "12345");
+    lin->SetBarType(bcGS1_128);
+    EXPECT_EQ(lin->BarType, bcGS1_128);
+    EXPECT_EQ(lin->DataValue, "12345");
 }
 
 TEST(BarcodeShape, KeepsTheChosenBarColour) {
