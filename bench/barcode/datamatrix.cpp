@@ -4,33 +4,15 @@
 
 #include "barcode/DataMatrixEncoder.h"
 
-#include <benchmark/benchmark.h>
-#include <zint.h>
+#include "ZintPeer.h"
 
-#include <random>
+#include <benchmark/benchmark.h>
 #include <string>
 
 using namespace quill::barcode;
+using namespace quill::bench;
 
 namespace {
-
-std::string randomText(std::size_t n, unsigned seed, const std::string& alphabet) {
-    std::mt19937 rng(seed);
-    std::string s(n, ' ');
-    for (char& c : s)
-        c = alphabet[rng() % alphabet.size()];
-    return s;
-}
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rng() & 0xff);
-    return s;
-}
-
-const std::string kTextAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,-/";
 
 void ours(benchmark::State& state, const std::string& a, const std::string& b) {
     bool flip = false;
@@ -44,19 +26,7 @@ void ours(benchmark::State& state, const std::string& a, const std::string& b) {
 }
 
 void zint(benchmark::State& state, const std::string& a, const std::string& b) {
-    bool flip = false;
-    for (auto _ : state) {
-        zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = BARCODE_DATAMATRIX;
-        const std::string& data = flip ? a : b;
-        const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                       static_cast<int>(data.size()));
-        if (rc >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
-        benchmark::DoNotOptimize(symbol->encoded_data);
-        ZBarcode_Delete(symbol);
-        flip = !flip;
-    }
-    state.SetItemsProcessed(state.iterations());
+    zintSymbol(state, BARCODE_DATAMATRIX, -1, a, b);
 }
 
 const std::string kShortA = "Lot 4711 / 2027-01-31";

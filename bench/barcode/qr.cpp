@@ -4,23 +4,15 @@
 
 #include "barcode/QrEncoder.h"
 
-#include <benchmark/benchmark.h>
-#include <zint.h>
+#include "ZintPeer.h"
 
-#include <random>
+#include <benchmark/benchmark.h>
 #include <string>
 
 using namespace quill::barcode;
+using namespace quill::bench;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rng() & 0xff);
-    return s;
-}
 
 void ourQr(benchmark::State& state, const std::string& a, const std::string& b) {
     TQrOptions options;
@@ -36,20 +28,7 @@ void ourQr(benchmark::State& state, const std::string& a, const std::string& b) 
 }
 
 void zintQr(benchmark::State& state, const std::string& a, const std::string& b) {
-    bool flip = false;
-    for (auto _ : state) {
-        zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = BARCODE_QRCODE;
-        symbol->option_1 = 2; // level M
-        const std::string& data = flip ? a : b;
-        const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                       static_cast<int>(data.size()));
-        if (rc >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
-        benchmark::DoNotOptimize(symbol->encoded_data);
-        ZBarcode_Delete(symbol);
-        flip = !flip;
-    }
-    state.SetItemsProcessed(state.iterations());
+    zintSymbol(state, BARCODE_QRCODE, 2, a, b); // level M
 }
 
 const std::string kUrlA = "https://example.com/p/4711", kUrlB = "https://example.com/p/4712";

@@ -6,33 +6,15 @@
 #include "barcode/MaxiCodeBarcode.h"
 #include "barcode/Pdf417Barcode.h"
 
-#include <benchmark/benchmark.h>
-#include <zint.h>
+#include "ZintPeer.h"
 
-#include <random>
+#include <benchmark/benchmark.h>
 #include <string>
 
 using namespace quill::barcode;
+using namespace quill::bench;
 
 namespace {
-
-std::string randomBytes(std::size_t n, unsigned seed) {
-    std::mt19937 rng(seed);
-    std::string s(n, '\0');
-    for (char& c : s)
-        c = static_cast<char>(rng() & 0xff);
-    return s;
-}
-
-std::string randomText(std::size_t n, unsigned seed, const std::string& alphabet) {
-    std::mt19937 rng(seed);
-    std::string s(n, ' ');
-    for (char& c : s)
-        c = alphabet[rng() % alphabet.size()];
-    return s;
-}
-
-const std::string kTextAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 .,-/";
 
 void ourPdf417(benchmark::State& state, const std::string& a, const std::string& b) {
     TStPDF417Barcode pdf;
@@ -43,25 +25,6 @@ void ourPdf417(benchmark::State& state, const std::string& a, const std::string&
         pdf.SetCode(flip ? a : b);
         pdf.PaintToRect(0, 0, 0, 0);
         benchmark::DoNotOptimize(pdf.Geometry().rects.data());
-        flip = !flip;
-    }
-    state.SetItemsProcessed(state.iterations());
-}
-
-// The peer: a fresh zint symbol per encode, as our components rebuild theirs from the code.
-void zintSymbol(benchmark::State& state, int symbology, int option1, const std::string& a,
-                const std::string& b) {
-    bool flip = false;
-    for (auto _ : state) {
-        zint_symbol* symbol = ZBarcode_Create();
-        symbol->symbology = symbology;
-        symbol->option_1 = option1;
-        const std::string& data = flip ? a : b;
-        const int rc = ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(data.data()),
-                                       static_cast<int>(data.size()));
-        if (rc >= ZINT_ERROR) state.SkipWithError(symbol->errtxt);
-        benchmark::DoNotOptimize(symbol->encoded_data);
-        ZBarcode_Delete(symbol);
         flip = !flip;
     }
     state.SetItemsProcessed(state.iterations());
