@@ -28,6 +28,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalBlocker>
+#include <QSizeGrip>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QToolBar>
@@ -156,6 +157,7 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     // The work area: canvas with its scroll bars, then the property panel behind a splitter.
     auto* work = new QWidget;
     work->setObjectName(QStringLiteral("PNL_Design"));
+    work->setAccessibleName(QStringLiteral("Design area"));
     m_grid = new QGridLayout(work);
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setSpacing(0);
@@ -173,6 +175,7 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     m_splitter->setChildrenCollapsible(false);
     m_panel->setMinimumWidth(1);
     auto* central = new QWidget;
+    central->setAccessibleName(QStringLiteral("Main area"));
     auto* column = new QVBoxLayout(central);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -231,7 +234,18 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     });
     connectCanvas();
     RefreshWindow();
+    nameHelperWidgets();
     m_view->setFocus();
+}
+
+void TFM_Main::nameHelperWidgets() {
+    // The parts Qt adds itself: tool bar overflow buttons, splitter handle, size grip.
+    for (QToolButton* b : findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        b->setAccessibleName(QStringLiteral("More buttons"));
+    for (int i = 0; i < m_splitter->count(); ++i)
+        m_splitter->handle(i)->setAccessibleName(QStringLiteral("Panel splitter"));
+    for (QSizeGrip* grip : findChildren<QSizeGrip*>())
+        grip->setAccessibleName(QStringLiteral("Size grip"));
 }
 
 TFM_Main::~TFM_Main() {

@@ -124,6 +124,7 @@ private:
     QToolBar* buildToolButtons();
     void buildStatusBar();
     void buildRecentMenu();
+    void nameHelperWidgets();
     QAction* addItem(QMenu* menu, const char* objectName, const QString& caption, void (TFM_Main::*run)(),
                      const QKeySequence& keys = {});
     void applySettingsToWindow();

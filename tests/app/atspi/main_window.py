@@ -30,7 +30,7 @@ for button in ['New', 'Open', 'Save', 'Page', 'Data', 'Options', 'Preview', 'Pri
     expect('push button', button)
 for tool in ['Pointer', 'Insert Line', 'Insert Rectangle', 'Insert Polygon', 'Insert Ellipse',
              'Insert Picture', 'Insert Text', 'Insert Barcode']:
-    if ui.find('push button', tool) is None and ui.find('toggle button', tool) is None:
+    if all(ui.find(role, tool) is None for role in ('push button', 'toggle button', 'check box')):
         missing.append(f'tool button {tool!r}')
 for status in ['Scale: 100.00%', 'Design unit: cm', 'Label Size: [ Custom - Custom ] [6.35 x 3.81 ]']:
     if ui.find('label', status) is None and ui.find('status bar', status) is None:
@@ -41,6 +41,12 @@ if zoom is not None:
     ui.click(zoom)
     if ui.find('label', 'Scale: 130.00%') is None:
         missing.append("status panel 'Scale: 130.00%' after Zoom In")
+
+# Nothing a screen reader reaches in the main window is nameless (layout fillers aside).
+for depth, role, name, acc in ui.tree(frame):
+    if role in ('push button', 'check box', 'toggle button', 'scroll bar', 'split pane', 'tool bar',
+                'menu item', 'status bar') and not (name or '').strip():
+        missing.append(f'a {role} without a name')
 
 if missing:
     ui.dump()
