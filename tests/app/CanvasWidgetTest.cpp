@@ -1,5 +1,6 @@
 #include "draw/ui/CanvasWidget.h"
-#include "app/FirstWindow.h"
+#include "AppTest.h"
+#include "app/MainWindow.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 #include "draw/ui/Ruler.h"
@@ -13,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace quill::draw;
-using quill::app::TFirstWindow;
+using quill::app::TFM_Main;
 
 namespace {
 
@@ -35,10 +36,12 @@ QPoint at(const TBaseCanvas& c, double x, double y) {
 }
 
 struct Window {
-    TFirstWindow window;
+    TFM_Main window{quill::test::TemporarySettings()};
     TBaseCanvas* canvas;
     TCanvasWidget* view;
+    QStringList messages;
     Window() : canvas(window.Canvas()), view(window.CanvasWidget()) {
+        window.ShowMessage = [this](const QString& m) { messages << m; };
         window.resize(900, 640);
         window.show();
         QApplication::processEvents();
@@ -52,7 +55,7 @@ struct Window {
 } // namespace
 
 TEST(CanvasWindow, OpensWithTheLabelCentredAndTheRulersAtZero) {
-    TFirstWindow window;
+    TFM_Main window{quill::test::TemporarySettings()};
     window.resize(900, 640);
     window.show();
     QApplication::processEvents();
@@ -135,7 +138,7 @@ TEST(CanvasWidget, RulersAndPictureOnScreen) {
     EXPECT_EQ(QColor(ruler.pixel(zero, 11)), QColor(Qt::black)); // 35 % of 16 is 6 pixels long
     EXPECT_NE(QColor(ruler.pixel(zero + 5, 11)), QColor(Qt::black));
 
-    w.window.grab().save(QString(QUILL_TEST_OUTPUT) + "/first-window.png");
+    w.window.grab().save(QString(QUILL_TEST_OUTPUT) + "/main-window.png");
 
     // Rotating by the knob: the ghost turns over the cached picture.
     const QPoint knob = at(*w.canvas, -1, 0), above = at(*w.canvas, -0.7, -0.6);
@@ -208,6 +211,7 @@ TEST(CanvasWindow, ClipboardKeysDeleteAndDoubleClick) {
     mouse(w.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     mouse(w.view, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(clicked, w.canvas->ShapeAt(0));
+    EXPECT_EQ(w.messages, QStringList{"Object Properties is not available yet."}); // the Properties command
     EXPECT_EQ(w.canvas->DragMode(), dmSwallow);
     key(w.view, Qt::Key_Delete);
     EXPECT_EQ(w.canvas->ShapeCount(), 0);

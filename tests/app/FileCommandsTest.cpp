@@ -1,4 +1,5 @@
-#include "app/FirstWindow.h"
+#include "AppTest.h"
+#include "app/MainWindow.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 #include "draw/ui/CanvasWidget.h"
@@ -9,8 +10,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using quill::app::TFirstWindow;
-using Answer = TFirstWindow::TSaveAnswer;
+using quill::app::TFM_Main;
+using Answer = TFM_Main::TSaveAnswer;
 
 namespace {
 
@@ -18,15 +19,16 @@ const std::string kRect =
     "<Rectangle><Figure Left='-0.5' Top='-0.25' Right='0.5' Bottom='0.25'/></Rectangle>";
 
 struct Harness {
-    TFirstWindow window;
+    TFM_Main window{quill::test::TemporarySettings()};
     QTemporaryDir dir;
-    QStringList errors;
+    QStringList errors, questions;
     int prompts = 0;
     Answer answer = Answer::No;
     QString saveName, openName;
 
     Harness() {
-        window.AskSaveChanges = [this] {
+        window.AskSaveChanges = [this](const QString& question) {
+            questions << question;
             ++prompts;
             return answer;
         };

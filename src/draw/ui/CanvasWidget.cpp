@@ -79,6 +79,8 @@ TCanvasWidget::TCanvasWidget(TBaseCanvas* canvas, QWidget* parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setMinimumSize(64, 64);
+    m_hRuler->setAccessibleName(QStringLiteral("Horizontal ruler"));
+    m_vRuler->setAccessibleName(QStringLiteral("Vertical ruler"));
     m_vRuler->raise();
     m_hRuler->raise(); // the horizontal ruler covers the corner square
 
