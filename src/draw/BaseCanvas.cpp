@@ -18,13 +18,31 @@ double round3(double v) {
     return std::round(v * 1000.0) / 1000.0;
 }
 
-double unitFactor(TDesignUnit unit) {
-    return unit == duCM ? 2.54 : 1.0;
-}
-
 const QColor kSilver(192, 192, 192);
 
 } // namespace
+
+double UnitFactor(TDesignUnit unit) {
+    switch (unit) {
+    case duCM:
+        return 2.54;
+    case duMM:
+        return 25.4;
+    default:
+        return 1.0;
+    }
+}
+
+TDesignUnit DesignUnitFromInt(int value, TDesignUnit fallback) {
+    switch (value) {
+    case duInch:
+    case duCM:
+    case duMM:
+        return static_cast<TDesignUnit>(value);
+    default:
+        return fallback;
+    }
+}
 
 TBaseCanvas::TBaseCanvas(QObject* parent) : QObject(parent) {
     ReadPixelsPerInch();
@@ -36,6 +54,14 @@ TBaseCanvas::TBaseCanvas(QObject* parent) : QObject(parent) {
 TBaseCanvas::~TBaseCanvas() = default;
 
 void TBaseCanvas::SetModified(bool modified) {
+    if (!modified)
+        m_cleanPosition = m_undoList.UndoPosition();
+    else if (m_undoDepth == 0 && !m_loading)
+        m_cleanPosition = kNoCleanPosition; // a change the undo list does not hold
+    setModifiedFlag(modified);
+}
+
+void TBaseCanvas::setModifiedFlag(bool modified) {
     if (m_modified == modified) return;
     m_modified = modified;
     emit ModifiedChanged(modified);
@@ -57,7 +83,7 @@ void TBaseCanvas::SetViewScale(float scale) {
 }
 
 void TBaseCanvas::SetDesignUnit(TDesignUnit unit) {
-    m_designUnit = unit;
+    m_designUnit = DesignUnitFromInt(unit, m_designUnit);
     UpdateRulers();
 }
 
@@ -96,12 +122,32 @@ void TBaseCanvas::CenterView() {
 
 void TBaseCanvas::UpdateRulers() {
     if (!m_showRuler) return;
-    const double f = unitFactor(m_designUnit);
-    m_rulerPixelsPerUnit =
-        m_designUnit == duInch ? PixelsPerInch * ViewScale : PixelsPerInch * 0.3937 * ViewScale;
+    const double f = UnitFactor(m_designUnit);
+    switch (m_designUnit) {
+    case duCM:
+        m_rulerPixelsPerUnit = PixelsPerInch * 0.3937 * ViewScale;
+        break;
+    case duMM:
+        m_rulerPixelsPerUnit = PixelsPerInch / 25.4 * ViewScale;
+        break;
+    default:
+        m_rulerPixelsPerUnit = PixelsPerInch * ViewScale;
+        break;
+    }
     m_rulerStartX = (Origin.x() - FrameBounds.left() * ViewScale) / ViewScale * f;
     m_rulerStartY = (Origin.y() - FrameBounds.top() * ViewScale) / ViewScale * f;
     emit RulersChanged();
+}
+
+QString TBaseCanvas::RulerCaption() const {
+    switch (m_designUnit) {
+    case duCM:
+        return QStringLiteral(" cm");
+    case duMM:
+        return QStringLiteral(" mm");
+    default:
+        return QStringLiteral(" In");
+    }
 }
 
 void TBaseCanvas::SetControlSize(const QSize& size) {
@@ -118,7 +164,7 @@ QPointF TBaseCanvas::ScreenToLabel(double px, double py) const {
 }
 
 QPointF TBaseCanvas::ScreenToDesignPoint(double px, double py) const {
-    const double f = unitFactor(m_designUnit);
+    const double f = UnitFactor(m_designUnit);
     return {(((px - 1) / PixelsPerInch + Origin.x()) / ViewScale + FrameWidth / 2.0) * f,
             (((py - 1) / PixelsPerInch + Origin.y()) / ViewScale + FrameHeight / 2.0) * f};
 }
@@ -265,6 +311,11 @@ void TBaseCanvas::Clear() {
     // The rulers keep their background; only the stored colour returns to white.
     m_rulerColor = 16777215;
     setCursor(ccDefault);
+    // A new or newly read label starts a new history; steps of the old one would name shapes
+    // that are gone.
+    m_undoList.Clear();
+    m_cleanPosition = m_modified ? kNoCleanPosition : -1;
+    emit UndoStateChanged();
     UpdateRulers();
     Repaint();
 }
@@ -384,12 +435,6 @@ void TBaseCanvas::DoAfterCreateShape(TBaseShape* shape) {
 void TBaseCanvas::DoAfterSelectShapes(TBaseShape* shape, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                       int x, int y) {
     emit OnAfterSelectShapes(this, shape, button, shift, x, y);
-}
-
-void TBaseCanvas::RecordOperation(std::unique_ptr<TOperation> operation) {
-    TOperation* op = m_undoList.Add(std::move(operation));
-    op->Execute();
-    emit OnUndo(this);
 }
 
 } // namespace quill::draw

@@ -10,7 +10,8 @@
 //
 // The implementation is split by concern: BaseCanvas.cpp (view, shapes, painting), CanvasFrame.cpp
 // (label frame), CanvasEdit.cpp (mouse and keys), CanvasSelection.cpp (clipboard, deletion,
-// alignment, stacking order), CanvasStream.cpp (canvas stream).
+// alignment, stacking order), CanvasStream.cpp (canvas stream), CanvasUndo.cpp (walking the undo
+// list, the clean state).
 
 #include "draw/PaintContext.h"
 #include "draw/Undo.h"
@@ -36,7 +37,12 @@ namespace quill::draw {
 
 class TBaseShape;
 
-enum TDesignUnit : std::uint8_t { duInch = 0, duCM = 1 };
+enum TDesignUnit : std::uint8_t { duInch = 0, duCM = 1, duMM = 2 };
+
+// Design units per inch: 1, 2.54 or 25.4 (anything else is taken as inches).
+double UnitFactor(TDesignUnit unit);
+// The unit a stored number names, or `fallback` for a number that names none.
+TDesignUnit DesignUnitFromInt(int value, TDesignUnit fallback = duCM);
 
 // The cursor the canvas asks its window to show.
 enum TCanvasCursor : std::uint8_t {
@@ -92,7 +98,10 @@ public:
     int CurrentIndex = -1;
 
     bool Modified() const { return m_modified; }
-    // The one place the flag changes; emits ModifiedChanged when it flips.
+    // The one place the flag changes; emits ModifiedChanged when it flips. SetModified(false) (after
+    // a save or an open) also makes the present place in the undo list the clean one: walking back
+    // to it makes the label unmodified again. A change made outside the undo list makes the clean
+    // state unreachable until the next SetModified(false).
     void SetModified(bool modified);
 
     // ---- view ----------------------------------------------------------------------------
@@ -111,9 +120,9 @@ public:
     double RulerPixelsPerUnit() const { return m_rulerPixelsPerUnit; }
     double RulerStartX() const { return m_rulerStartX; }
     double RulerStartY() const { return m_rulerStartY; }
-    QString RulerCaption() const {
-        return m_designUnit == duCM ? QStringLiteral(" cm") : QStringLiteral(" In");
-    }
+    QString RulerCaption() const;
+    // Design units between two numbered ticks of the rulers (10 for millimetres, else 1).
+    double RulerMajorStep() const { return m_designUnit == duMM ? 10.0 : 1.0; }
 
     // The control's size in pixels; the window reports it on every resize.
     QSize ControlSize() const { return m_controlSize; }
@@ -212,6 +221,19 @@ public:
     TUndoList& UndoList() { return m_undoList; }
     // Adds the operation to the undo list, executes it and fires OnUndo.
     void RecordOperation(std::unique_ptr<TOperation> operation);
+    // Adds an operation whose work is already done (it is not executed). OnUndo stays with the
+    // gestures that always announced their step; UndoStateChanged tells of every change.
+    void RecordDone(std::unique_ptr<TOperation> operation);
+    // Walk the undo list one step (stepping over entries that change nothing), restore the
+    // selection of that step, repaint and announce. False when there is nothing to walk, or while
+    // a mouse drag is under way.
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // The selection as it stands, and putting one back (shapes no longer on the canvas are skipped).
+    TSelectionState SelectionState() const;
+    void RestoreSelection(const TSelectionState& state);
 
     // ---- selection commands (CanvasSelection.cpp) -----------------------------------------
     // Clipboard text of the shapes taking part (Selected or Focused); empty when none does.
@@ -239,6 +261,8 @@ public:
 
 signals:
     void ModifiedChanged(bool modified);
+    // CanUndo or CanRedo may have changed.
+    void UndoStateChanged();
     // Which shapes are selected, which is focused or which is current changed.
     void SelectionChanged();
     // A shape's properties or geometry changed through one of its operations.
@@ -298,6 +322,31 @@ protected:
     };
 
 private:
+    friend class TShapeEditScope;
+    // Held while the canvas makes a change that ends up in the undo list, so SetModified(true)
+    // inside it does not count as a change made outside the list.
+    struct TUndoGuard {
+        explicit TUndoGuard(TBaseCanvas& canvas) : m_canvas(canvas) { ++canvas.m_undoDepth; }
+        ~TUndoGuard() { --m_canvas.m_undoDepth; }
+        TUndoGuard(const TUndoGuard&) = delete;
+        TUndoGuard& operator=(const TUndoGuard&) = delete;
+
+    private:
+        TBaseCanvas& m_canvas;
+    };
+    // The outermost TShapeEditScope's record: each watched shape with its state at the start.
+    struct TEditSession {
+        std::string Name;
+        std::vector<TOperationShapeState::TChange> Changes;
+        TSelectionState Before;
+    };
+    void watchShape(TBaseShape* shape);
+    TOperation* addToList(std::unique_ptr<TOperation> operation);
+    void setModifiedFlag(bool modified);
+    // Whether every entry in (from, to] of the list changes nothing.
+    bool onlyEmptyBetween(int from, int to) const;
+    void afterWalk();
+    void nudge(float dx, float dy);
     void setCursor(TCanvasCursor cursor);
     void hoverTest(const QPointF& p);
     void handleDragStep(const QPointF& p);
@@ -309,6 +358,12 @@ private:
     QPoint labelToImagePixel(const QPointF& p) const;
 
     bool m_modified = false;
+    // The undo position of the saved state; kNoCleanPosition when it cannot be reached any more.
+    static constexpr int kNoCleanPosition = -2;
+    int m_cleanPosition = -1;
+    int m_undoDepth = 0;
+    bool m_walking = false;
+    std::unique_ptr<TEditSession> m_editSession;
     // The selection as last announced: each selected shape with its focus, then the current one.
     std::vector<std::pair<const TBaseShape*, bool>> m_announcedSelection;
     const TBaseShape* m_announcedCurrent = nullptr;
@@ -338,6 +393,9 @@ private:
     QPointF m_dragTopLeft;
     QPointF m_dragBottomRight;
     int m_dragAngle = 0;
+    // The current shape and the selection when a handle drag began.
+    TShapeState m_dragStart;
+    TSelectionState m_dragSelection;
     // Action code and handle index of the last hover test.
     int m_action = 0;
     int m_handleIndex = -1;

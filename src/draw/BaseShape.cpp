@@ -185,6 +185,38 @@ std::string TBaseShape::MarkupText() {
     return Markup->ToText();
 }
 
+TShapeState TBaseShape::SaveState() {
+    TShapeState state;
+    state.Markup = MarkupText();
+    return state;
+}
+
+void TBaseShape::RestoreState(const TShapeState& state) {
+    {
+        // Setters stay quiet while the markup is read, as during construction; one notice follows.
+        m_initializing = true;
+        struct Quiet {
+            bool& flag;
+            ~Quiet() { flag = false; }
+        } quiet{m_initializing};
+        if (!Markup) Markup = std::make_unique<markup::TXMLParser>();
+        Markup->Parse(state.Markup);
+        ReadMarkup();
+        RestoreExtras(state);
+        AfterConstruction();
+    }
+    Changed();
+}
+
+void TBaseShape::RestoreFigure(float left, float top, float right, float bottom) {
+    if (left == Left && top == Top && right == Right && bottom == Bottom) return;
+    Left = left;
+    Top = top;
+    Right = right;
+    Bottom = bottom;
+    UpdateBounds();
+}
+
 // ---- non-virtual setters ---------------------------------------------------------------------
 
 void TBaseShape::SetLineWidth(float inches) {

@@ -107,6 +107,14 @@ public:
 
     // The markup as text (WriteMarkup, then the writer without declaration).
     std::string MarkupText();
+    // The shape's whole state, and putting one back into this same object: the markup is read
+    // again without building a new shape, so the selection, the place in the list and every
+    // pointer to the shape stay as they are. Ends with one change notice.
+    virtual TShapeState SaveState();
+    void RestoreState(const TShapeState& state);
+    // Puts the figure's corner fields back as they were, without any refit a shape kind makes
+    // when its rectangle is set (the values came from this shape before).
+    void RestoreFigure(float left, float top, float right, float bottom);
 
     // Draws the shape onto any device as the context says: the common part (smoothing, the clip to
     // the frame when printing, rotation and zoom, pen and brush) once here, the kind's own drawing in
@@ -154,6 +162,8 @@ protected:
     void Initialize(const std::string& markupText);
     // Runs after ReadMarkup during construction (kind codes, outlines).
     virtual void AfterConstruction() {}
+    // What RestoreState puts back beyond the markup (the kinds that keep more in SaveState).
+    virtual void RestoreExtras(const TShapeState&) {}
     // The one path of every edit: rebuilds what painting keeps, marks the canvas modified (when the
     // edit reaches the markup), tells the canvas's listeners and repaints. While the shape is being
     // built from markup, or the canvas is printing (rows merged into a label), only the kept

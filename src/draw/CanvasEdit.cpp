@@ -142,6 +142,9 @@ void TBaseCanvas::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
 
     if (m_dragMode == dmHandle) {
         if (TBaseShape* current = CurrentShape()) {
+            // A line end follows the pointer during the drag, so the step starts from here.
+            m_dragStart = current->SaveState();
+            m_dragSelection = SelectionState();
             m_dragAngle = current->Angle;
             if (!asLine(current)) {
                 m_dragRect = current->Bounds;
@@ -181,6 +184,8 @@ void TBaseCanvas::handleDragStep(const QPointF& p) {
     m_currentPoint = p;
     if (m_action == haLineEnd) {
         if (TLine* line = asLine(current)) {
+            // Part of the step the release records.
+            const TUndoGuard guard(*this);
             line->GrabbedEnd = m_handleIndex;
             line->MoveLineEnd(p);
         }
@@ -246,7 +251,14 @@ void TBaseCanvas::finishCreation(const QPointF& p) {
     if (m_createTool == skText) text += "BrushColor='0' BrushAlpha='255' ";
     text += " />\r\n</BaseShape>\r\n";
     try {
-        AddShapeFromMarkup(m_createTool, text);
+        const TUndoGuard guard(*this);
+        TSelectionState before = SelectionState();
+        if (AddShapeFromMarkup(m_createTool, text)) {
+            auto op = std::make_unique<TOperationAdd>(
+                "Create", this, std::vector<const TBaseShape*>{ShapeAt(ShapeCount() - 1)});
+            op->SelectionBefore = std::move(before);
+            RecordDone(std::move(op));
+        }
     } catch (const std::exception&) {
         // A shape that cannot be built leaves the canvas as it was and usable.
     }
@@ -290,7 +302,12 @@ void TBaseCanvas::finishHandleDrag(const QPointF& p) {
     m_dragMode = dmIdle;
     TBaseShape* current = CurrentShape();
     if (!current) return;
-    RecordOperation(std::make_unique<TOperationRotate>(current, current->Angle, m_dragAngle));
+    // Turning, resizing or moving a line end is one step: the shape's state before and after,
+    // under the rotation's name.
+    const TUndoGuard guard(*this);
+    TOperationShapeState::TChange change{SharedShape(current), std::move(m_dragStart), {}};
+    m_dragStart = {};
+    current->SetAngle(m_dragAngle);
     if (TLine* line = asLine(current)) {
         if (m_action == haLineEnd) {
             line->GrabbedEnd = m_handleIndex;
@@ -299,6 +316,14 @@ void TBaseCanvas::finishHandleDrag(const QPointF& p) {
     } else {
         current->SetFigureRect(m_dragTopLeft, m_dragBottomRight);
     }
+    change.After = current->SaveState();
+    auto op =
+        std::make_unique<TOperationShapeState>("RotateTo " + std::to_string(m_dragAngle),
+                                               std::vector<TOperationShapeState::TChange>{std::move(change)});
+    op->SelectionBefore = std::move(m_dragSelection);
+    m_dragSelection = {};
+    RecordDone(std::move(op));
+    emit OnUndo(this);
     Repaint();
 }
 
@@ -323,13 +348,54 @@ void TBaseCanvas::KeyDown(int key, Qt::KeyboardModifiers shift) {
         } else if (key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down) {
             const float dx = key == Qt::Key_Left ? -kNudge : key == Qt::Key_Right ? kNudge : 0.0f;
             const float dy = key == Qt::Key_Up ? -kNudge : key == Qt::Key_Down ? kNudge : 0.0f;
-            for (auto& s : m_shapes)
-                if (s->Selected) s->MoveBy(dx, dy);
+            nudge(dx, dy);
             DoShapeKeyDown(CurrentShape(), key, shift);
         }
         Repaint();
     }
     emit OnKeyDown(this, key, shift);
+}
+
+namespace {
+
+// A nudge step; the next nudge of the same shapes joins it while nothing else came between.
+class TOperationNudge : public TOperationShapeState {
+public:
+    using TOperationShapeState::TOperationShapeState;
+    bool SameShapes(const TOperationShapeState& other) const {
+        if (other.Changes().size() != Changes().size()) return false;
+        for (std::size_t i = 0; i < Changes().size(); ++i)
+            if (other.Changes()[i].Shape != Changes()[i].Shape) return false;
+        return true;
+    }
+};
+
+} // namespace
+
+void TBaseCanvas::nudge(float dx, float dy) {
+    const TUndoGuard guard(*this);
+    std::vector<TOperationShapeState::TChange> changes;
+    for (auto& s : m_shapes)
+        if (s->Selected) changes.push_back({s, s->SaveState(), {}});
+    if (changes.empty()) return;
+    TSelectionState before = SelectionState();
+    for (auto& c : changes)
+        c.Shape->MoveBy(dx, dy);
+    for (auto& c : changes)
+        c.After = c.Shape->SaveState();
+    auto op = std::make_unique<TOperationNudge>("Nudge", std::move(changes));
+    // Holding an arrow key down makes one step, not one per repeat; a save in between keeps them
+    // apart, so that undo can still return to the saved state.
+    const int position = m_undoList.UndoPosition();
+    auto* last = dynamic_cast<TOperationNudge*>(m_undoList.At(position));
+    if (last && position == m_undoList.Count() - 1 && position != m_cleanPosition && last->SameShapes(*op)) {
+        last->TakeAfter(*op);
+        last->SelectionAfter = SelectionState();
+        emit UndoStateChanged();
+        return;
+    }
+    op->SelectionBefore = std::move(before);
+    RecordDone(std::move(op));
 }
 
 // ---- feedback --------------------------------------------------------------------------------

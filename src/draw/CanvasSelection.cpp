@@ -52,8 +52,11 @@ void TBaseCanvas::CutSelection() {
         taking.push_back(s);
     }
     if (body.empty()) return;
+    const TUndoGuard guard(*this);
+    auto op = std::make_unique<TOperationRemove>("Cut", this, std::move(taking));
+    op->SelectionBefore = SelectionState();
     CurrentIndex = -1;
-    RecordOperation(std::make_unique<TOperationRemove>("Cut", this, std::move(taking)));
+    RecordOperation(std::move(op));
     if (QClipboard* cb = clipboard())
         cb->setText(markup::FromStoredText(std::string(kShapeClipboardTag) + "\r\n<Shapes>\r\n" + body +
                                            "</Shapes>"));
@@ -69,14 +72,31 @@ bool TBaseCanvas::PasteText(const std::string& text) {
         rest += lines[i];
         rest += "\r\n";
     }
+    const TUndoGuard guard(*this);
+    TSelectionState before = SelectionState();
     const TSelectionNotice notice(*this);
     DeselectAll();
-    markup::TXMLParser doc;
-    doc.Parse(rest);
-    for (int i = 0; i < doc.ChildCount(); ++i) {
-        const markup::TXMLNode* child = doc.ChildAt(i);
-        AddShapeFromMarkup(KindFromElementName(child->Name()), doc.NodeToText(*child));
+    // The shapes added make one step, also when a later one fails (those before it stay).
+    std::vector<const TBaseShape*> added;
+    const auto record = [&] {
+        if (added.empty()) return;
+        auto op = std::make_unique<TOperationAdd>("Paste", this, added);
+        op->SelectionBefore = std::move(before);
+        RecordDone(std::move(op));
+    };
+    try {
+        markup::TXMLParser doc;
+        doc.Parse(rest);
+        for (int i = 0; i < doc.ChildCount(); ++i) {
+            const markup::TXMLNode* child = doc.ChildAt(i);
+            if (AddShapeFromMarkup(KindFromElementName(child->Name()), doc.NodeToText(*child)))
+                added.push_back(ShapeAt(ShapeCount() - 1));
+        }
+    } catch (...) {
+        record();
+        throw;
     }
+    record();
     return true;
 }
 
@@ -94,8 +114,11 @@ void TBaseCanvas::DeleteSelection() {
     for (const auto& s : m_shapes)
         if (takesPart(*s)) taking.push_back(s.get());
     if (taking.empty()) return;
+    const TUndoGuard guard(*this);
+    auto op = std::make_unique<TOperationRemove>("Delete", this, std::move(taking));
+    op->SelectionBefore = SelectionState();
     CurrentIndex = -1;
-    RecordOperation(std::make_unique<TOperationRemove>("Delete", this, std::move(taking)));
+    RecordOperation(std::move(op));
     m_dragMode = dmIdle;
     setCursor(ccDefault);
     Repaint();
@@ -161,6 +184,9 @@ void TBaseCanvas::AlignSelection(int mode) {
             }
         }
     }
+    static const char* const names[] = {"Align Left",   "Align Right",  "Align Top",
+                                        "Align Bottom", "Align Middle", "Align Center"};
+    auto macro = std::make_unique<TOperationMacro>(names[mode]);
     for (TBaseShape* s : selected) {
         const QRectF b = s->VisualBounds;
         double dx = 0, dy = 0;
@@ -184,8 +210,12 @@ void TBaseCanvas::AlignSelection(int mode) {
             dx = (lo + hi) / 2 - b.left() - b.width() / 2;
             break;
         }
-        s->MoveBy(static_cast<float>(dx), static_cast<float>(dy));
+        macro->Add(std::make_unique<TOperationMove>(s, static_cast<float>(dx), static_cast<float>(dy)));
     }
+    // One step for the whole alignment; shapes already in line make none.
+    const TUndoGuard guard(*this);
+    macro->Execute();
+    if (!macro->IsEmpty()) RecordDone(std::move(macro));
     Repaint();
 }
 
@@ -193,31 +223,29 @@ void TBaseCanvas::ArrangeCurrent(int mode) {
     const int count = ShapeCount();
     const int i = CurrentIndex;
     if (i < 0 || i >= count || count < 2) return;
-    const auto at = m_shapes.begin() + i;
+    // One step up or down is an exchange with the neighbour, which is the same as moving there.
+    int to = i;
     switch (mode) {
     case 0:
-        if (i == count - 1) return;
-        std::iter_swap(at, at + 1);
-        CurrentIndex = i + 1;
+        to = std::min(i + 1, count - 1);
         break;
     case 1:
-        if (i == 0) return;
-        std::iter_swap(at, at - 1);
-        CurrentIndex = i - 1;
+        to = std::max(i - 1, 0);
         break;
     case 2:
-        if (i == count - 1) return;
-        std::rotate(at, at + 1, m_shapes.end());
-        CurrentIndex = count - 1;
+        to = count - 1;
         break;
     case 3:
-        if (i == 0) return;
-        std::rotate(m_shapes.begin(), at, at + 1);
-        CurrentIndex = 0;
+        to = 0;
         break;
     default:
         return;
     }
+    if (to == i) return;
+    static const char* const names[] = {"Bring to Front", "Send to Back", "Bring to Top", "Send to Bottom"};
+    const TUndoGuard guard(*this);
+    const TSelectionNotice notice(*this);
+    RecordOperation(std::make_unique<TOperationArrange>(names[mode], this, ShapeAt(i), i, to));
     SetModified(true);
     Repaint();
 }

@@ -103,6 +103,16 @@ void TText::WriteMarkup() {
     t->AddAttribute("FontCharset", IntToText(Font.Charset));
 }
 
+TShapeState TText::SaveState() {
+    TShapeState state = TDataBindRectShape::SaveState();
+    state.Shadow = Shadow;
+    return state;
+}
+
+void TText::RestoreExtras(const TShapeState& state) {
+    Shadow = state.Shadow;
+}
+
 void TText::ReadMarkup() {
     TDataBindRectShape::ReadMarkup();
     const TXMLNode* t = ChildOf(Markup.get(), "TextProperty");
@@ -190,6 +200,20 @@ void TxPicture::WriteMarkup() {
     if (!m_data.isEmpty())
         p->SetText(markup::BytesToHex(
             std::string_view(m_data.constData(), static_cast<std::size_t>(m_data.size()))));
+}
+
+TShapeState TxPicture::SaveState() {
+    // The picture travels as its bytes, not as hex text inside the markup.
+    const QByteArray data = m_data;
+    m_data.clear();
+    TShapeState state = TDataBindRectShape::SaveState();
+    m_data = data;
+    state.Picture = data;
+    return state;
+}
+
+void TxPicture::RestoreExtras(const TShapeState& state) {
+    if (state.Picture != m_data) SetPictureData(state.Picture);
 }
 
 void TxPicture::ReadMarkup() {

@@ -63,6 +63,7 @@ public:
 
     bool HasMoreProperties() const override { return true; }
     void WriteMarkup() override;
+    TShapeState SaveState() override;
     void ReadMarkup() override;
     void SetDataValue(const QString& value) override;
 
@@ -74,6 +75,7 @@ public:
     void SetFont(const TShapeFont& font);
 
 protected:
+    void RestoreExtras(const TShapeState& state) override;
     explicit TText(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {}
     void AfterConstruction() override { Kind = skText; }
     void PaintShape(TDrawSurface& surface, const TPaintContext& context,
@@ -98,6 +100,7 @@ public:
 
     bool HasMoreProperties() const override { return true; }
     void WriteMarkup() override;
+    TShapeState SaveState() override;
     void ReadMarkup() override;
     void SetDataExpression(const QString& expression) override;
     void SetDataOrigin(std::uint8_t origin) override;
@@ -109,6 +112,7 @@ public:
     static const QByteArray& DefaultPicture();
 
 protected:
+    void RestoreExtras(const TShapeState& state) override;
     explicit TxPicture(TBaseCanvas* canvas);
     void AfterConstruction() override { Kind = skPicture; }
     void PaintShape(TDrawSurface& surface, const TPaintContext& context,

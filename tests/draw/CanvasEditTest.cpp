@@ -337,7 +337,14 @@ TEST_F(CanvasEdit, ArrowKeysNudgeTheSelectionAtEveryZoom) {
             EXPECT_EQ(keys.shapes[0], b);
         }
     }
-    EXPECT_EQ(canvas.UndoList().Count(), 0); // nudges are not recorded
+    // The presses of one selection make one step; these cancel out, so it has nothing to undo.
+    ASSERT_EQ(canvas.UndoList().Count(), 1);
+    EXPECT_EQ(canvas.UndoList().At(0)->Name, "Nudge");
+    EXPECT_FALSE(canvas.CanUndo());
+    canvas.KeyDown(Qt::Key_Down, Qt::NoModifier);
+    ASSERT_TRUE(canvas.Undo());
+    EXPECT_EQ(a->Bounds, QRectF(0, 0, 1, 1));
+    EXPECT_EQ(b->Bounds, QRectF(2, 0, 1, 1));
 
     canvas.SetCreateTool(skEllipse);
     canvas.KeyDown(Qt::Key_Escape, Qt::NoModifier);

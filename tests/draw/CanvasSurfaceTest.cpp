@@ -1,7 +1,9 @@
 #include "CanvasTestSupport.h"
+#include "draw/ui/Ruler.h"
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace quill::draw;
@@ -67,10 +69,8 @@ TEST_F(CanvasSurface, DesignPointsCountFromTheFrameCorner) {
         QPoint pixel;
         QPointF expected;
     } cases[] = {
-        {duCM, {145, 193}, {0, 0}},
-        {duCM, {433, 385}, {7.62, 5.08}},
-        {duInch, {433, 385}, {3, 2}},
-        {duInch, {1, 1}, {-1.5, -2}},
+        {duCM, {145, 193}, {0, 0}},   {duCM, {433, 385}, {7.62, 5.08}}, {duInch, {433, 385}, {3, 2}},
+        {duInch, {1, 1}, {-1.5, -2}}, {duMM, {145, 193}, {0, 0}},       {duMM, {433, 385}, {76.2, 50.8}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pixel.x() << "," << c.pixel.y() << " unit " << int(c.unit));
@@ -104,6 +104,22 @@ TEST_F(CanvasSurface, ViewScaleIgnoresNonPositiveValuesAndMovesTheRulers) {
     EXPECT_NEAR(canvas.RulerPixelsPerUnit(), 96 * 0.3937, 1e-9);
     EXPECT_NEAR(canvas.RulerStartX(), -1.5 * 2.54, 1e-9);
     EXPECT_EQ(canvas.RulerCaption(), QStringLiteral(" cm"));
+    EXPECT_EQ(canvas.RulerMajorStep(), 1);
+    // Millimetres: numbered every 10 mm.
+    canvas.SetDesignUnit(duMM);
+    EXPECT_NEAR(canvas.RulerPixelsPerUnit(), 96 / 25.4, 1e-9);
+    EXPECT_NEAR(canvas.RulerStartX(), -1.5 * 25.4, 1e-9);
+    EXPECT_NEAR(canvas.RulerStartY(), -2 * 25.4, 1e-9);
+    EXPECT_EQ(canvas.RulerCaption(), QStringLiteral(" mm"));
+    EXPECT_EQ(canvas.RulerMajorStep(), 10);
+    // A number that names no unit changes nothing; stored numbers read back the same way.
+    canvas.SetDesignUnit(static_cast<TDesignUnit>(7));
+    EXPECT_EQ(canvas.DesignUnit(), duMM);
+    EXPECT_EQ(DesignUnitFromInt(2), duMM);
+    EXPECT_EQ(DesignUnitFromInt(0), duInch);
+    EXPECT_EQ(DesignUnitFromInt(3, duInch), duInch);
+    EXPECT_EQ(DesignUnitFromInt(-1), duCM);
+    EXPECT_DOUBLE_EQ(UnitFactor(duMM), 25.4);
 
     // While hidden the rulers are not updated.
     canvas.SetShowRuler(false);
@@ -258,4 +274,36 @@ TEST_F(CanvasSurface, MeasureTextGivesInches) {
         canvas.MeasureText(font, QStringLiteral("Hg Hg Hg Hg"), QRectF(1, 1, 1.2, 5), QPointF());
     EXPECT_EQ(boxed.topLeft(), QPointF(1, 1));
     EXPECT_GT(boxed.height(), r.height() * 1.5); // wrapped onto several lines
+}
+
+TEST(Ruler, MillimetresAreNumberedEveryTenWithATickEachMillimetre) {
+    // 96 pixels per inch at zoom 1; the ruler reads -2 mm at its first pixel.
+    const double ppu = 96 / 25.4;
+    const std::vector<TRulerTick> ticks = TRuler::Ticks(-2, ppu, 10, 200);
+    ASSERT_FALSE(ticks.empty());
+    EXPECT_GE(ticks.front().Position, kRulerThickness);
+    int numbered = 0;
+    for (const TRulerTick& t : ticks) {
+        // Tick k millimetres from 0 sits at (k + 2) * ppu pixels.
+        const double mm = t.Position / ppu - 2;
+        const long long whole = std::llround(mm);
+        EXPECT_NEAR(mm, static_cast<double>(whole), 0.5 / ppu);
+        const int inDecade = static_cast<int>(((whole % 10) + 10) % 10);
+        EXPECT_EQ(t.Kind, inDecade == 0 ? tkBig : inDecade == 5 ? tkMiddle : tkSmall) << whole;
+        if (t.Kind == tkBig) {
+            EXPECT_EQ(t.Number, QString::number(whole)) << whole;
+            ++numbered;
+        } else {
+            EXPECT_TRUE(t.Number.isEmpty());
+        }
+    }
+    EXPECT_EQ(numbered, 5); // 10 to 50 within 200 pixels; 0 lies under the other ruler
+    // Inches keep one number per unit.
+    const std::vector<TRulerTick> inches = TRuler::Ticks(0, 96, 1, 300);
+    ASSERT_GE(inches.size(), 2u);
+    EXPECT_EQ(inches[0].Position, 19); // 0.2 in: 0 and 0.1 lie under the other ruler
+    int bigs = 0;
+    for (const TRulerTick& t : inches)
+        bigs += t.Kind == tkBig;
+    EXPECT_EQ(bigs, 3); // 1, 2 and 3 in (0 lies under the other ruler)
 }

@@ -199,7 +199,15 @@ TEST_F(Alignment, ClickSelectionAlignsToTheLastShapeClicked) {
     canvas.AlignSelection(3);
     EXPECT_FLOAT_EQ(a->Bottom, 0.25);
     EXPECT_FLOAT_EQ(c->Bottom, 0.25);
-    EXPECT_EQ(canvas.UndoList().Count(), 3); // the three click-moves, nothing for alignment
+    // The three click-moves, then one step for each alignment.
+    ASSERT_EQ(canvas.UndoList().Count(), 5);
+    EXPECT_EQ(canvas.UndoList().At(3)->Name, "Align Left");
+    EXPECT_EQ(canvas.UndoList().At(4)->Name, "Align Bottom");
+    ASSERT_TRUE(canvas.Undo());
+    ASSERT_TRUE(canvas.Undo());
+    EXPECT_FLOAT_EQ(a->Left, -1);
+    EXPECT_FLOAT_EQ(c->Left, 1);
+    EXPECT_FLOAT_EQ(c->Bottom, 1);
 }
 
 TEST_F(Alignment, CentresUseTheRotatedBoundingBoxes) {

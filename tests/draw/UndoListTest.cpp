@@ -101,16 +101,23 @@ TEST(UndoListAdd, CompoundNamesAndMemberOrder) {
     EXPECT_EQ(ShortFloatText(0), "0");
 }
 
-TEST_F(UndoList, AnEntryNamingAShapeTakenOffTheCanvasStillHoldsIt) {
+TEST_F(UndoList, ClearStartsANewHistoryAndFreesWhatOnlyItHeld) {
     TBaseShape* r = addRect(0, 0, 1, 1);
-    drag(0.5, 0.5, 1, 0.5); // recorded move by (0.5, 0)
-    canvas.Clear();         // not recorded: the shape leaves the canvas for good
-    EXPECT_EQ(canvas.ShapeCount(), 0);
-    // The move still holds the shape, so walking the list touches a live shape, not a freed one.
-    EXPECT_TRUE(canvas.UndoList().Undo());
-    EXPECT_EQ(r->Bounds, QRectF(0, 0, 1, 1));
-    EXPECT_TRUE(canvas.UndoList().Redo());
-    EXPECT_EQ(r->Bounds, QRectF(0.5, 0, 1, 1));
+    const std::weak_ptr<TBaseShape> held = canvas.SharedShape(r);
+    drag(0.5, 0.5, 1, 0.5);
+    canvas.DeleteSelection();
+    ASSERT_TRUE(canvas.Undo());
+    ASSERT_TRUE(canvas.CanRedo());
+    EXPECT_FALSE(held.expired()); // on the canvas, and named by the steps
+    SignalCount undoState(&canvas, &TBaseCanvas::UndoStateChanged);
+    canvas.Clear();
+    EXPECT_EQ(canvas.UndoList().Count(), 0);
+    EXPECT_EQ(canvas.UndoList().UndoPosition(), -1);
+    EXPECT_FALSE(canvas.CanUndo());
+    EXPECT_FALSE(canvas.CanRedo());
+    EXPECT_FALSE(canvas.Undo());
+    EXPECT_GE(undoState.count(), 1);
+    EXPECT_TRUE(held.expired());
 }
 
 TEST_F(UndoList, RecordOperationExecutesAndAnnounces) {

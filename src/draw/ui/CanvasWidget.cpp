@@ -108,6 +108,8 @@ TCanvasWidget::TCanvasWidget(TBaseCanvas* canvas, QWidget* parent)
 }
 
 void TCanvasWidget::applyRulers() {
+    m_hRuler->SetMajorStep(m_canvas->RulerMajorStep());
+    m_vRuler->SetMajorStep(m_canvas->RulerMajorStep());
     m_hRuler->SetScale(m_canvas->RulerStartX(), m_canvas->RulerPixelsPerUnit());
     m_vRuler->SetScale(m_canvas->RulerStartY(), m_canvas->RulerPixelsPerUnit());
     m_hRuler->SetCaption(m_canvas->RulerCaption());

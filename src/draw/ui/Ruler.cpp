@@ -25,6 +25,12 @@ void TRuler::SetScale(double startValue, double pixelsPerUnit) {
     update();
 }
 
+void TRuler::SetMajorStep(double units) {
+    if (!(units > 0) || units == m_majorStep) return;
+    m_majorStep = units;
+    update();
+}
+
 void TRuler::SetCaption(const QString& caption) {
     if (caption == m_caption) return;
     m_caption = caption;
@@ -54,6 +60,25 @@ int TRuler::Length() const {
     return m_orientation == orHoriz ? width() : height();
 }
 
+std::vector<TRulerTick> TRuler::Ticks(double start, double pixelsPerUnit, double majorStep, int length) {
+    std::vector<TRulerTick> ticks;
+    if (!(pixelsPerUnit > 0) || !(majorStep > 0)) return ticks;
+    // Ticks at every tenth of a major step; k counts them from the reading 0.
+    const double tickUnits = majorStep / 10.0;
+    const long long first = static_cast<long long>(std::floor(start / tickUnits));
+    const long long last = static_cast<long long>(std::ceil((start + length / pixelsPerUnit) / tickUnits));
+    for (long long k = first; k <= last; ++k) {
+        const int pos = static_cast<int>(std::lround((k * tickUnits - start) * pixelsPerUnit));
+        if (pos < kRulerThickness || pos >= length) // under the other ruler, or past the end
+            continue;
+        const int tenth = static_cast<int>(((k % 10) + 10) % 10);
+        TRulerTick tick{pos, tenth == 0 ? tkBig : tenth == 5 ? tkMiddle : tkSmall, {}};
+        if (tenth == 0) tick.Number = QString::number(static_cast<double>(k / 10) * majorStep, 'f', 0);
+        ticks.push_back(tick);
+    }
+    return ticks;
+}
+
 void TRuler::Render(QPainter& painter, const QPoint& at) const {
     const int length = Length();
     const int t = kRulerThickness;
@@ -69,40 +94,30 @@ void TRuler::Render(QPainter& painter, const QPoint& at) const {
     painter.setFont(font);
     const QFontMetrics fm(font);
 
-    if (m_pixelsPerUnit > 0) {
-        const double step = m_pixelsPerUnit / 10.0;
-        // Ticks at every tenth of a unit; k counts tenths from the reading 0.
-        const long long first = static_cast<long long>(std::floor(m_start * 10.0));
-        const long long last = static_cast<long long>(std::ceil((m_start + length / m_pixelsPerUnit) * 10.0));
-        int lastLabelEnd = -1000000;
-        for (long long k = first; k <= last; ++k) {
-            const int pos = static_cast<int>(std::lround((k / 10.0 - m_start) * m_pixelsPerUnit));
-            if (pos < t || pos >= length) // under the other ruler, or past the end
-                continue;
-            const int tenth = static_cast<int>(((k % 10) + 10) % 10);
-            const int percent = tenth == 0 ? m_big : tenth == 5 ? m_middle : m_small;
-            const int tick = static_cast<int>(std::lround(t * percent / 100.0));
-            // Ticks grow from the edge that faces the drawing area.
-            if (horiz)
-                painter.drawLine(pos, t - 1, pos, t - tick);
-            else
-                painter.drawLine(t - 1, pos, t - tick, pos);
-            if (tenth != 0 || step <= 0) continue;
-            const QString number = QString::number(static_cast<double>(k) / 10.0, 'f', 0);
-            const int w = fm.horizontalAdvance(number);
-            if (horiz) {
-                const int left = pos - w / 2;
-                if (left > lastLabelEnd + 2) { // numbers that would collide are left out
-                    painter.drawText(QPoint(left, fm.ascent() - 1), number);
-                    lastLabelEnd = left + w;
-                }
-            } else {
-                const int top = pos - fm.ascent() / 2;
-                if (top > lastLabelEnd + 1) {
-                    painter.drawText(QPoint(std::max(0, (t - tick - w) / 2), pos + fm.ascent() / 2 - 1),
-                                     number);
-                    lastLabelEnd = top + fm.ascent();
-                }
+    int lastLabelEnd = -1000000;
+    for (const TRulerTick& tick : Ticks(m_start, m_pixelsPerUnit, m_majorStep, length)) {
+        const int pos = tick.Position;
+        const int percent = tick.Kind == tkBig ? m_big : tick.Kind == tkMiddle ? m_middle : m_small;
+        const int size = static_cast<int>(std::lround(t * percent / 100.0));
+        // Ticks grow from the edge that faces the drawing area.
+        if (horiz)
+            painter.drawLine(pos, t - 1, pos, t - size);
+        else
+            painter.drawLine(t - 1, pos, t - size, pos);
+        if (tick.Number.isEmpty()) continue;
+        const int w = fm.horizontalAdvance(tick.Number);
+        if (horiz) {
+            const int left = pos - w / 2;
+            if (left > lastLabelEnd + 2) { // numbers that would collide are left out
+                painter.drawText(QPoint(left, fm.ascent() - 1), tick.Number);
+                lastLabelEnd = left + w;
+            }
+        } else {
+            const int top = pos - fm.ascent() / 2;
+            if (top > lastLabelEnd + 1) {
+                painter.drawText(QPoint(std::max(0, (t - size - w) / 2), pos + fm.ascent() / 2 - 1),
+                                 tick.Number);
+                lastLabelEnd = top + fm.ascent();
             }
         }
     }
