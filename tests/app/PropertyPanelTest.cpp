@@ -187,21 +187,22 @@ TEST_F(PropertyPanel, ColourEditsReachTheShapeAsWindowsColours) {
 }
 
 TEST_F(PropertyPanel, FillingSetsNothingOnTheShape) {
-    TBaseShape* s = add(skSquarePolygon, "SuqarePolygon", -0.5, -0.5, 0.5, 0.5);
+    // Values the panel shows rounded, so a fill that wrote them back would move or change it.
+    TBaseShape* s = add(skSquarePolygon, "SuqarePolygon", -0.51234, -0.43217, 0.49876, 0.41234);
     s->SetAngle(30);
     s->SetBrushMode(7);
     s->SetPenMode(3);
     s->SetBrushAlphaPercent(40);
     s->SetLineWidth(0.05f);
-    const std::string before = s->MarkupText();
     canvas.SetModified(false);
     quill::draw::test::SignalCount changes(&canvas, &TBaseCanvas::ShapeChanged);
     control<QComboBox>("CBX_Fill")->setCurrentIndex(20); // leave something for the fill to change
     control<QSlider>("TB_Alpha")->setValue(90);
     s->SetBrushMode(7);
-    s->SetBrushAlphaPercent(40);
+    s->BrushAlpha = 100; // 39 % on the bar, which is 99
     canvas.SetModified(false);
     const int changesBefore = changes.count();
+    const std::string before = s->MarkupText();
 
     panel.FillFromShape(s);
     EXPECT_EQ(changes.count(), changesBefore);
@@ -210,7 +211,7 @@ TEST_F(PropertyPanel, FillingSetsNothingOnTheShape) {
     // and it showed the shape
     EXPECT_EQ(control<QComboBox>("CBX_Fill")->currentIndex(), 6);
     EXPECT_EQ(control<QComboBox>("CBX_Border")->currentIndex(), 3);
-    EXPECT_EQ(control<QSlider>("TB_Alpha")->value(), 40);
+    EXPECT_EQ(control<QSlider>("TB_Alpha")->value(), 39);
     EXPECT_DOUBLE_EQ(box("SEDT_ShapeAngle")->value(), 30);
     EXPECT_DOUBLE_EQ(box("SEDT_BorderWid")->value(), 0.127);
 }
