@@ -611,7 +611,7 @@ void TFM_Main::connectCanvas() {
                     this, [this, global] { PrepareDesignMenu(global); }, Qt::QueuedConnection);
             });
     // Until the canvas reports its undo state itself, every step that may change it is watched.
-    connect(m_canvas, &TBaseCanvas::OnUndo, this, &TFM_Main::updateUndoActions);
+    connect(m_canvas, &TBaseCanvas::UndoStateChanged, this, &TFM_Main::updateUndoActions);
     connect(m_canvas, &TBaseCanvas::SelectionChanged, this, &TFM_Main::updateUndoActions);
     connect(m_canvas, &TBaseCanvas::ShapeChanged, this, &TFM_Main::updateUndoActions);
     connect(m_canvas, &TBaseCanvas::ModifiedChanged, this, &TFM_Main::updateUndoActions);
@@ -947,20 +947,16 @@ void TFM_Main::Delete() {
 namespace {
 // The canvas's undo steps. They walk the canvas's undo list and repaint.
 bool undoCanvas(TBaseCanvas& canvas) {
-    if (!canvas.UndoList().Undo()) return false;
-    canvas.Repaint();
-    return true;
+    return canvas.Undo();
 }
 bool redoCanvas(TBaseCanvas& canvas) {
-    if (!canvas.UndoList().Redo()) return false;
-    canvas.Repaint();
-    return true;
+    return canvas.Redo();
 }
 bool canUndo(TBaseCanvas& canvas) {
-    return canvas.UndoList().UndoPosition() >= 0;
+    return canvas.CanUndo();
 }
 bool canRedo(TBaseCanvas& canvas) {
-    return canvas.UndoList().UndoPosition() < canvas.UndoList().Count() - 1;
+    return canvas.CanRedo();
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <optional>
 
 namespace quill::app {
 
@@ -422,10 +423,15 @@ draw::TBaseShape* TPropertyPanel::currentShape() const {
 }
 
 void TPropertyPanel::applyEdit(const char* name, const std::function<void()>& change) {
-    Q_UNUSED(name);
     const bool wasEditing = m_editing;
     m_editing = true;
-    change();
+    {
+        // One undo step per edit; the scope records only when the shape really changed.
+        draw::TBaseShape* shape = currentShape();
+        std::optional<draw::TShapeEditScope> scope;
+        if (m_canvas && shape) scope.emplace(*m_canvas, shape, name);
+        change();
+    }
     m_editing = wasEditing;
 }
 
