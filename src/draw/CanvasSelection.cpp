@@ -71,12 +71,17 @@ bool TBaseCanvas::PasteText(const std::string& text) {
     }
     const TSelectionNotice notice(*this);
     DeselectAll();
+    m_loadReport.clear();
     markup::TXMLParser doc;
     doc.Parse(rest);
-    for (int i = 0; i < doc.ChildCount(); ++i) {
-        const markup::TXMLNode* child = doc.ChildAt(i);
-        AddShapeFromMarkup(KindFromElementName(child->Name()), doc.NodeToText(*child));
+    const int before = ShapeCount();
+    try {
+        addShapesOf(doc);
+    } catch (const std::exception& e) {
+        m_loadReport = ShapesLossReport(rest, doc, &doc, ShapeCount() - before, e.what());
+        throw;
     }
+    m_loadReport = ShapesLossReport(rest, doc, &doc, ShapeCount() - before, {});
     return true;
 }
 

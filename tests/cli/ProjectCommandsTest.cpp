@@ -421,7 +421,10 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
 
 TEST(ProjectCommands, CopyWritesTheSameStreams) {
     const QString folder = outputFolder();
-    writeSampleProject(folder + "/in.qvx");
+    // A new label's frame is stored as built and comes back in the markup writer's layout, so the
+    // copies are compared from the first read-back on.
+    writeSampleProject(folder + "/new.qvx");
+    ASSERT_EQ(runBatch({"copy", folder + "/new.qvx", folder + "/in.qvx"}).status, 0);
     const ToolRun r = runBatch({"copy", folder + "/in.qvx", folder + "/out.qvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");

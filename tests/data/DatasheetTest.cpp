@@ -29,7 +29,7 @@ std::vector<int> printList(const QStringList& quantities) {
         rows.push_back({QStringLiteral("v"), q});
     fill(sheet, {QStringLiteral("Code"), QStringLiteral(" tag-qty ")}, rows);
     sheet.BuildPrintList();
-    return sheet.PrintList();
+    return sheet.PrintList().ToVector();
 }
 
 } // namespace
