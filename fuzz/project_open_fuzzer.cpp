@@ -2,10 +2,10 @@
 // as markup, as the page info and canvas do. Any outcome but a crash, a sanitizer report, a hang
 // or a memory blow-up is fine: a refusal, an exception or a successful open.
 
-#include "markup/Markup.h"
-#include "project/BaseInfo.h"
+#include "project/ProjectFile.h"
 
 #include <QFile>
+#include <QGuiApplication>
 #include <QString>
 #include <cstdint>
 #include <cstdio>
@@ -15,24 +15,6 @@ using namespace quill::project;
 
 namespace {
 
-class MarkupPart : public TProjectDataPart {
-public:
-    void SaveToStream(TStgStream& stream) override { stream.WriteBytes(m_text); }
-    void LoadFromStream(TStgStream& stream) override {
-        m_text = stream.ReadAllBytes();
-        quill::markup::TXMLParser doc;
-        doc.Parse(m_text);
-    }
-    bool Modified() const override { return false; }
-    void ClearModified() override {}
-    void ConnectQuery(const QString& connectionString, const QString& sqlText) override {
-        m_text = ConnectionStringWithoutPassword(connectionString).toStdString() + sqlText.toStdString();
-    }
-
-private:
-    std::string m_text;
-};
-
 QString inputPath() {
     // tmpfs where there is one: the file is rewritten for every input.
     const char* folder = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
@@ -41,6 +23,12 @@ QString inputPath() {
 
 } // namespace
 
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QGuiApplication app(*argc, *argv); // the canvas measures text and decodes pictures
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const QString path = inputPath();
     {
@@ -48,15 +36,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return 0;
         f.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
-    MarkupPart page, canvas, grid;
-    TBaseInfo info;
-    info.ProgramRelease = 6.0;
-    info.LockTimeoutMs = 0;
-    info.PageInfo = &page;
-    info.Canvas = &canvas;
-    info.Datasheet = &grid;
+    // The program's own document: page info, canvas and datasheet read their streams for real
+    // (the grid stream's declared size included) and the print list is built.
+    TProjectDocument doc;
+    doc.File.Info.LockTimeoutMs = 0;
     try {
-        info.OpenProject(path);
+        doc.File.OpenProject(path);
     } catch (const std::exception&) {
     }
     return 0;

@@ -24,6 +24,8 @@ struct Digits {
 Digits digitsOf(std::string_view code, int wanted) {
     Digits d;
     for (std::size_t i = 0; i < code.size(); ++i) {
+        // Each digit is one symbol value, and there is room for 255 of them.
+        if (i >= static_cast<std::size_t>(SymbolValues::kMax)) throw std::out_of_range("Range check error");
         int value = DigitValue(code[i]);
         if (static_cast<int>(i) < wanted) d.v[i] = value;
     }

@@ -62,7 +62,15 @@ Item readItem(std::string_view d, std::size_t p) {
             item.consumed = 4;
             return item;
         }
-        const auto e = parseDecimal(d.substr(p + 2, 6));
+        const std::string_view digits = d.substr(p + 2, 6);
+        // A sign is no part of an ECI number: "-00001" or "+00003" is a value out of range, not text.
+        const bool signedNumber = digits.size() == 6 && (digits[0] == '-' || digits[0] == '+') &&
+                                  parseDecimal(digits.substr(1)).has_value();
+        if (signedNumber)
+            throw E2DBarcodeError("GLI value out of range",
+                                  {vrBadCharacter, int(p), d[p],
+                                   "ECI value out of range at position " + std::to_string(p + 1)});
+        const auto e = parseDecimal(digits);
         if (!e) return item; // an ordinary backslash
         item.charCode = -1;
         const long long v = *e;

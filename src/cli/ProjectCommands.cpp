@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -121,7 +122,10 @@ void openProject(TProjectDocument& doc, const QString& path, std::ostream& err) 
         fail(kExitInvalidData, e.what());
     }
     if (!opened) fail(kExitInvalidData, utf8(doc.File.Info.LastMessage()));
-    if (!doc.File.CanvasLoadComplete())
+    const QStringList& warnings = doc.File.Info.Warnings();
+    for (const QString& warning : warnings)
+        err << "quillmark-batch: warning: " << utf8(path) << ": " << utf8(warning) << '\n';
+    if (!doc.File.CanvasLoadComplete() && warnings.isEmpty())
         err << "quillmark-batch: warning: the label in " << utf8(path)
             << " could not be read completely; the shapes after the damaged one are missing\n";
 }
@@ -269,6 +273,29 @@ void checkDrawable(const char* what, const QSizeF& size) {
                                    " is too large to draw (at most " + fixed4(kMaxLabelSide) + " in a side)");
 }
 
+// A picture takes 4 bytes a pixel; beyond this the render is refused before any memory is asked
+// for, with the resolution that would fit.
+constexpr double kMaxRasterBytes = 1024.0 * 1024.0 * 1024.0;
+
+void checkRaster(const SymbolDrawing& d, OutputFormat format, int dpi) {
+    if (format != OutputFormat::Png) return;
+    const double bytes = std::ceil(d.width * dpi) * std::ceil(d.height * dpi) * 4.0;
+    if (bytes <= kMaxRasterBytes) return;
+    const int fits = static_cast<int>(std::floor(std::sqrt(kMaxRasterBytes / 4.0 / (d.width * d.height))));
+    fail(kExitError, "a picture of " + fixed4(d.width) + " x " + fixed4(d.height) + " in at " +
+                         std::to_string(dpi) + " dpi needs " +
+                         std::to_string(std::llround(bytes / 1048576.0)) + " MB, more than the " +
+                         std::to_string(std::llround(kMaxRasterBytes / 1048576.0)) +
+                         " MB allowed; try a lower resolution (--dpi " + std::to_string(std::max(fits, 1)) +
+                         " or less), or SVG or PDF");
+}
+
+// Every value an object refused while the rows were merged: that object printed empty.
+void reportRefusals(const page::TLabelRenderer& label, std::ostream& err) {
+    for (const data::TMergeRefusal& refusal : label.Refusals())
+        err << "quillmark-batch: warning: " << utf8(refusal.Message()) << " It prints empty.\n";
+}
+
 } // namespace
 
 const char* InfoCommandHelp() {
@@ -364,7 +391,10 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
                 fail(kExitError, "--page " + std::to_string(page) + ": the job has " +
                                      countOf(pageCount, "page", "pages"));
             checkDrawable("sheet", pages.PaperSize());
-            problem = WriteSymbol(pageDrawing(pages, page), output, format, dpi);
+            const SymbolDrawing drawing = pageDrawing(pages, page);
+            checkRaster(drawing, format, dpi);
+            problem = WriteSymbol(drawing, output, format, dpi);
+            reportRefusals(pages.Label(), err);
         } else {
             if (row > 0) {
                 const int rows = doc->Datasheet.DataRowCount();
@@ -374,8 +404,11 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             }
             page::TLabelRenderer label(doc->Canvas);
             checkDrawable("label", label.Size());
+            const SymbolDrawing drawing = labelDrawing(label);
+            checkRaster(drawing, format, dpi);
             label.ShowRow(doc->Datasheet, row);
-            problem = WriteSymbol(labelDrawing(label), output, format, dpi);
+            problem = WriteSymbol(drawing, output, format, dpi);
+            reportRefusals(label, err);
         }
         if (!problem.isEmpty()) fail(kExitError, problem.toStdString());
         return int(kExitOk);

@@ -90,6 +90,14 @@ QString TDatasheet::CellByName(const QString& name, int row) const {
     return col < 0 ? QString() : Cell(col, row);
 }
 
+QString TDatasheet::BoundValueByName(const QString& name, int row) const {
+    if (row < 1 || row >= RowCount()) return {};
+    const int col = FindColumn(name);
+    if (col < 0) return {};
+    const std::string_view value = BoundValue(CellUtf8(col, row));
+    return QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size()));
+}
+
 QStringList TDatasheet::ColumnNames() const {
     QStringList names;
     for (int c = 1; c < ColCount(); ++c)
@@ -124,13 +132,12 @@ void TDatasheet::ResetDatasheet() {
 }
 
 void TDatasheet::BuildPrintList() {
-    std::vector<int> list;
+    TPrintList list;
     const int rows = RowCount();
     const int qtyCol = FindColumn(QString::fromLatin1(kQuantityColumn.data(), kQuantityColumn.size()));
     if (qtyCol < 0) {
-        list.reserve(static_cast<std::size_t>(std::max(rows - 1, 0)));
         for (int r = 1; r < rows; ++r)
-            list.push_back(r);
+            list.Append(r, 1);
         m_printList = std::move(list);
         return;
     }
@@ -140,20 +147,20 @@ void TDatasheet::BuildPrintList() {
         if (!markup::TryTextToInt(column[static_cast<std::size_t>(r)], q)) return 1LL; // not an integer
         return static_cast<long long>(std::max(q, 0));
     };
-    // Sum first: one mistyped huge quantity must give a message, not exhaust the memory.
+    // The list holds runs, so a huge quantity costs no memory; the cap still keeps a mistyped
+    // one from making a job of billions of labels.
     long long total = 0;
     for (int r = 1; r < rows; ++r) {
-        total += quantityAt(r);
+        const long long quantity = quantityAt(r);
+        total += quantity;
         if (total > kMaxPrintListSize)
             throw EDataError(tr("The TAG-QTY column asks for more than %1 labels (row %2 reached %3).")
                                  .arg(kMaxPrintListSize)
                                  .arg(r)
                                  .arg(total)
                                  .toStdString());
+        list.Append(r, quantity);
     }
-    list.reserve(static_cast<std::size_t>(total));
-    for (int r = 1; r < rows; ++r)
-        list.insert(list.end(), static_cast<std::size_t>(quantityAt(r)), r);
     m_printList = std::move(list);
 }
 
@@ -162,7 +169,7 @@ int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QStrin
     if (col < 0 || !barcode::symbologyInfo(symbology).linear) return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
-        if (barcode::IsValidBarcodeText(symbology, markup::TrimBlanks(column[static_cast<std::size_t>(r)])) ==
+        if (barcode::IsValidBarcodeText(symbology, BoundValue(column[static_cast<std::size_t>(r)])) ==
             barcode::vrBadCharacter)
             return r;
     return -1;
@@ -173,7 +180,7 @@ int TDatasheet::FirstMissingFile(const QString& columnName) const {
     if (col < 0) return -1;
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r) {
-        const std::string_view path = markup::TrimBlanks(column[static_cast<std::size_t>(r)]);
+        const std::string_view path = BoundValue(column[static_cast<std::size_t>(r)]);
         if (path.empty() ||
             !QFileInfo(QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size()))).isFile())
             return r;

@@ -8,6 +8,8 @@
 
 #include "barcode/Symbology.h"
 #include "data/CellColumn.h"
+#include "data/PrintList.h"
+#include "markup/StoredText.h"
 
 #include <QObject>
 #include <QString>
@@ -73,6 +75,11 @@ public:
     // upper-cased on both sides; -1 when there is none.
     int FindColumn(const QString& name) const;
     QString CellByName(const QString& name, int row) const;
+    // The value a barcode, one of its items or a picture takes from a cell: the cell without the
+    // blanks around it. The pre-print check and the merge both read cells through this, so a
+    // value the check passed is the value that prints.
+    static std::string_view BoundValue(std::string_view cell) { return markup::TrimBlanks(cell); }
+    QString BoundValueByName(const QString& name, int row) const;
     QStringList ColumnNames() const;
 
     bool Modified() const { return m_modified; }
@@ -85,7 +92,7 @@ public:
     // integer, none when it is 0 or negative). Throws EDataError, leaving the list as it was, when
     // the quantities add up to more than kMaxPrintListSize.
     void BuildPrintList();
-    const std::vector<int>& PrintList() const { return m_printList; }
+    const TPrintList& PrintList() const { return m_printList; }
 
     // First data row whose trimmed cell in the named column the linear barcode check
     // (IsValidBarcodeText) refuses for a bad character; other refusals (length, check character) are
@@ -142,7 +149,7 @@ private:
     void changed();
 
     TGridData m_grid;
-    std::vector<int> m_printList;
+    TPrintList m_printList;
     QString m_searchText;
     long long m_searchPos = -1; // last hit as row * ColCount() + col; -1 before the first
     int m_currentCol = 1;

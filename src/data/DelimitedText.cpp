@@ -191,6 +191,7 @@ public:
 private:
     void pushField(std::size_t col, std::string_view field) {
         if (col == m_columns.size()) {
+            checkCells(m_rows + 1, col + 1);
             pad(m_rows);
             m_columns.emplace_back(m_rows);
         }
@@ -203,6 +204,16 @@ private:
     void pad(std::size_t cells) {
         m_padding += cells;
         if (m_padding <= std::max<std::size_t>(kMaxPaddingCells, 8 * m_totalBytes)) return;
+        tooLarge();
+    }
+
+    // The grid's cells, as the other importers count them: a record holds as many cells as the
+    // widest one, whatever it took to write them.
+    void checkCells(std::size_t rows, std::size_t cols) {
+        if (static_cast<long long>(rows) * static_cast<long long>(cols) > kMaxSheetCells) tooLarge();
+    }
+
+    [[noreturn]] void tooLarge() {
         const QString size = tr("%1 rows, %2 columns").arg(m_rows + 1).arg(m_columns.size());
         fail(m_path.isEmpty() ? tr("The text is too large to load (%1).").arg(size)
                               : tr("The file \"%1\" is too large to load (%2).").arg(m_path, size));
@@ -214,6 +225,7 @@ private:
         for (std::size_t c = fields; c < m_columns.size(); ++c)
             m_columns[c].push_back({});
         ++m_rows;
+        checkCells(m_rows, m_columns.size());
         // After a sample of rows the rest are estimated from what these took, so that the columns
         // grow once instead of doubling their way up.
         constexpr std::size_t kSampleRows = 1024;

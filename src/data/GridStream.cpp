@@ -60,8 +60,12 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
     const int cols = markup::TextToInt(first.substr(0, comma));
     const int rows =
         markup::TextToInt(comma == std::string_view::npos ? std::string_view() : first.substr(comma + 1));
-    if (cols < 0 || rows < 0 || cols > kMaxStreamColumns ||
-        static_cast<long long>(cols) * rows > kMaxStreamCells)
+    // The grid is made at least 2 by 2, so the cap counts the cells as they will be made (a row
+    // count of 0 must not let any column count through). Every column of a saved grid has its
+    // own width line, so a stream cannot declare more columns than it has room for lines.
+    const long long madeCells = static_cast<long long>(std::max(cols, 2)) * std::max(rows, 2);
+    if (cols < 0 || rows < 0 || cols > kMaxStreamColumns || madeCells > kMaxStreamCells ||
+        static_cast<std::size_t>(cols) > 2 + stream.size() / 4)
         throw EDataError(tr("DataFile.dat: a grid of %1 columns and %2 rows cannot be loaded.")
                              .arg(cols)
                              .arg(rows)

@@ -1,6 +1,7 @@
 #include "draw/BarcodeShape.h"
 
 #include "barcode/SymbolPainter.h"
+#include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <QFontMetricsF>
@@ -25,8 +26,8 @@ TStBarFont toBarFont(const TShapeFont& f) {
 
 void writeItem(TXMLNode* parent, const char* name, const TCustomData& item) {
     TXMLNode* n = parent->AddChild(name);
-    n->AddAttribute("Value", ToStoredText(item.Value));
-    n->AddAttribute("Expression", ToStoredText(item.Expression));
+    markup::AddTextAttribute(n, "Value", ToStoredText(item.Value));
+    markup::AddTextAttribute(n, "Expression", ToStoredText(item.Expression));
     n->AddAttribute("Origin", IntToText(item.Origin));
 }
 
@@ -34,8 +35,8 @@ void writeItem(TXMLNode* parent, const char* name, const TCustomData& item) {
 bool readItem(const TXMLNode* parent, const char* name, TCustomData& item) {
     const TXMLNode* n = parent->FindChild(name);
     if (!n) return false;
-    if (const std::string* v = n->FindAttribute("Value")) item.Value = FromStoredText(*v);
-    if (const std::string* v = n->FindAttribute("Expression")) item.Expression = FromStoredText(*v);
+    markup::ReadTextAttribute(n, "Value", item.Value);
+    markup::ReadTextAttribute(n, "Expression", item.Expression);
     if (const std::string* v = n->FindAttribute("Origin")) item.Origin = markup::TextToByte(*v);
     item.AllowedOrigins = 3;
     return true;
@@ -169,8 +170,14 @@ void TxBarcode::SetAngle(int degrees) {
     Changed();
 }
 
+void TxBarcode::SetSymbolBlank(bool blank) {
+    if (blank == m_symbolBlank) return;
+    m_symbolBlank = blank;
+    Changed();
+}
+
 void TxBarcode::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
-    if (!m_component) return;
+    if (!m_component || m_symbolBlank) return;
     // The bars keep the colour the user chose; they are not reset to black after a paint.
     const QColor brushColor = ArgbColor(BrushAlpha, BrushColor);
     try {
@@ -188,7 +195,7 @@ void TxBarcode::WriteMarkup() {
     TXMLNode* b = Markup->AddChild("BarcodeProperty");
     b->AddAttribute("BarType", std::string(symbologyInfo(BarType).markupName));
     b->AddAttribute("BarWidth", FloatToText(BarWidthOf()));
-    b->AddAttribute("FontName", ToStoredText(Font.Name));
+    markup::AddTextAttribute(b, "FontName", ToStoredText(Font.Name));
     b->AddAttribute("FontSize", IntToText(Font.Size));
     b->AddAttribute("FontStyle", markup::FontStyleToText(Font.Style));
     b->AddAttribute("FontCharset", IntToText(Font.Charset));
@@ -235,8 +242,7 @@ void TxBarcode::ReadMarkup() {
         if (const std::string* v = attr("AddCheckChar")) SetAddCheckChar(markup::TextToBool(*v));
         if (const std::string* v = attr("TallGuardBars")) SetTallGuardBars(markup::TextToBool(*v));
         if (const std::string* v = attr("ShowCodeAlign")) SetShowCodeAlign(markup::TextToByte(*v));
-        if (const std::string* v = attr("BarHeight"))
-            SetBarHeight(static_cast<float>(markup::TextToFloat(*v)));
+        if (const std::string* v = attr("BarHeight")) SetBarHeight(markup::TextToSingle(*v));
         if (const std::string* v = attr("EccLevel")) SetEccLevel(markup::TextToByte(*v));
         if (const std::string* v = attr("Columns")) SetColumns(markup::TextToInt(*v));
         if (const std::string* v = attr("Truncated")) SetTruncated(markup::TextToBool(*v));
@@ -252,7 +258,7 @@ void TxBarcode::ReadMarkup() {
             if (rows && columns) SetDmSize(markup::TextToInt(*rows), markup::TextToInt(*columns));
         }
         if (const std::string* v = attr("Gs1")) SetGs1(markup::TextToBool(*v));
-        if (const std::string* v = attr("FontName")) Font.Name = FromStoredText(*v);
+        markup::ReadTextAttribute(b, "FontName", Font.Name);
         if (const std::string* v = attr("FontSize")) Font.Size = markup::TextToInt(*v);
         if (const std::string* v = attr("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
         if (const std::string* v = attr("FontCharset")) Font.Charset = markup::TextToByte(*v);

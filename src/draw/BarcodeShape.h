@@ -81,6 +81,10 @@ public:
     void SetMaxiServiceItem(const TCustomData& item);
     void SetMaxiCountryItem(const TCustomData& item);
     void FitToSymbol();
+    // Set by the merge for a row whose value or item the symbol refused: the shape then draws
+    // nothing rather than the symbol of an earlier row.
+    void SetSymbolBlank(bool blank);
+    bool SymbolBlank() const { return m_symbolBlank; }
 
 protected:
     explicit TxBarcode(TBaseCanvas* canvas);
@@ -105,6 +109,7 @@ private:
     template <class Component, class Apply> void applyMatrixSetting(Apply apply);
 
     std::unique_ptr<barcode::TStBarcodeComponent> m_component;
+    bool m_symbolBlank = false;
     // Module widths of the component families the shape has left (keyed by their factory), so that
     // switching symbology back and forth keeps each family's width as the user last had it.
     std::vector<std::pair<barcode::TComponentFactory, double>> m_parkedModuleWidths;

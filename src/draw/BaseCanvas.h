@@ -33,9 +33,20 @@ class QIODevice;
 class QImage;
 class QPainter;
 
+namespace quill::markup {
+class TXMLNode;
+class TXMLParser;
+} // namespace quill::markup
+
 namespace quill::draw {
 
 class TBaseShape;
+
+// What a reading of shape markup `text` (parsed into `doc`, its shape elements under `shapes`) lost
+// when `added` shapes came of it and `failure` (a conversion error, or empty) stopped the adding:
+// which shapes are missing or damaged, for the user; empty when nothing was lost.
+std::string ShapesLossReport(std::string_view text, const markup::TXMLParser& doc,
+                             const markup::TXMLNode* shapes, int added, const std::string& failure);
 
 enum TDesignUnit : std::uint8_t { duInch = 0, duCM = 1, duMM = 2 };
 
@@ -258,6 +269,9 @@ public:
     void AddShapesFromText(const std::string& text);
     void BuildShapesText();
     const std::string& ShapesText() const { return m_shapesText; }
+    // What the last stream load or paste lost (shapes missing or damaged, and which), for the
+    // user; empty when every shape arrived whole.
+    const std::string& LoadReport() const { return m_loadReport; }
 
 signals:
     void ModifiedChanged(bool modified);
@@ -380,6 +394,9 @@ private:
     QSize m_controlSize{kRulerThickness, kRulerThickness};
     std::string m_frameText;
     std::string m_shapesText;
+    std::string m_loadReport;
+    // Adds a shape for every shape element directly under `root` (a parsed "Shapes" element).
+    void addShapesOf(markup::TXMLParser& doc);
     TUndoList m_undoList;
 
     // Editing state.

@@ -372,14 +372,14 @@ void TSquarePolygon::WriteMarkup() {
 void TSquarePolygon::ReadMarkup() {
     TRectangle::ReadMarkup();
     const TXMLNode* a = markup::ChildOf(Markup.get(), "AdditionalProperty");
-    // Below 3 is no polygon; a count far beyond anything the property panel offers (3..999)
-    // can only come from a damaged file and would make an outline of billions of points.
+    // Below 3 is no polygon; the property panel offers 3..999, so a larger count comes only from
+    // a damaged or hostile file (and makes outlines of millions of points): the default stays.
     if (int n = 0; markup::ReadAttribute(a, "Segments", n) && n >= 3 && n <= kMaxStoredSegments) Segments = n;
     markup::ReadAttribute(a, "Ratio", Ratio);
 }
 
 void TSquarePolygon::SetSegments(int n) {
-    if (n == Segments || n < 3) return;
+    if (n == Segments || n < 3 || n > kMaxStoredSegments) return;
     Segments = n;
     Changed();
 }

@@ -81,7 +81,7 @@ protected:
 
 class TSquarePolygon : public TRectangle {
 public:
-    static constexpr int kMaxStoredSegments = 100000;
+    static constexpr int kMaxStoredSegments = 999;
     int Segments = 5;  // outer points, 3 or more
     float Ratio = 0.5; // inner radius over outer radius, in (0, 1]
 

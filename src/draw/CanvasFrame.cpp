@@ -48,8 +48,8 @@ QPainterPath readFigure(const TXMLNode& figure) {
     for (int i = 0; i < figure.ChildCount(); ++i) {
         const TXMLNode* p = figure.ChildAt(i);
         // Not ReadAttribute: a point without a coordinate is damaged and must fail, not read as 0.
-        const float x = static_cast<float>(markup::TextToFloat(p->GetAttribute("X")));
-        const float y = static_cast<float>(markup::TextToFloat(p->GetAttribute("Y")));
+        const float x = markup::TextToSingle(p->GetAttribute("X"));
+        const float y = markup::TextToSingle(p->GetAttribute("Y"));
         const auto type = static_cast<std::uint8_t>(markup::TextToInt(p->GetAttribute("Typ")));
         points.push_back({QPointF(x, y), type});
     }

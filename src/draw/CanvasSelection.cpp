@@ -76,26 +76,28 @@ bool TBaseCanvas::PasteText(const std::string& text) {
     TSelectionState before = SelectionState();
     const TSelectionNotice notice(*this);
     DeselectAll();
+    m_loadReport.clear();
     // The shapes added make one step, also when a later one fails (those before it stay).
-    std::vector<const TBaseShape*> added;
+    const int first = ShapeCount();
     const auto record = [&] {
+        std::vector<const TBaseShape*> added;
+        for (int i = first; i < ShapeCount(); ++i)
+            added.push_back(ShapeAt(i));
         if (added.empty()) return;
         auto op = std::make_unique<TOperationAdd>("Paste", this, added);
         op->SelectionBefore = std::move(before);
         RecordDone(std::move(op));
     };
+    markup::TXMLParser doc;
+    doc.Parse(rest);
     try {
-        markup::TXMLParser doc;
-        doc.Parse(rest);
-        for (int i = 0; i < doc.ChildCount(); ++i) {
-            const markup::TXMLNode* child = doc.ChildAt(i);
-            if (AddShapeFromMarkup(KindFromElementName(child->Name()), doc.NodeToText(*child)))
-                added.push_back(ShapeAt(ShapeCount() - 1));
-        }
-    } catch (...) {
+        addShapesOf(doc);
+    } catch (const std::exception& e) {
+        m_loadReport = ShapesLossReport(rest, doc, &doc, ShapeCount() - first, e.what());
         record();
         throw;
     }
+    m_loadReport = ShapesLossReport(rest, doc, &doc, ShapeCount() - first, {});
     record();
     return true;
 }

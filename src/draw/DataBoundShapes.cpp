@@ -20,8 +20,8 @@ using markup::TXMLNode;
 void TDataBindRectShape::WriteMarkup() {
     TRectangle::WriteMarkup();
     TXMLNode* d = Markup->AddChild("DataProperty");
-    d->AddAttribute("DataValue", ToStoredText(DataValue));
-    d->AddAttribute("DataExpression", ToStoredText(DataExpression));
+    markup::AddTextAttribute(d, "DataValue", ToStoredText(DataValue));
+    markup::AddTextAttribute(d, "DataExpression", ToStoredText(DataExpression));
     d->AddAttribute("DataOrigin", IntToText(DataOrigin));
 }
 
@@ -33,8 +33,9 @@ void TDataBindRectShape::ReadMarkup() {
 void TDataBindRectShape::ReadDataProperty() {
     // Through the setters: a shape kind reacts to its data (a picture loads the file named).
     const TXMLNode* d = ChildOf(Markup.get(), "DataProperty");
-    if (QString value; ReadAttribute(d, "DataValue", value)) SetDataValue(value);
-    if (QString expression; ReadAttribute(d, "DataExpression", expression)) SetDataExpression(expression);
+    if (QString value; markup::ReadTextAttribute(d, "DataValue", value)) SetDataValue(value);
+    if (QString expression; markup::ReadTextAttribute(d, "DataExpression", expression))
+        SetDataExpression(expression);
     if (std::uint8_t origin = 0; ReadAttribute(d, "DataOrigin", origin)) SetDataOrigin(origin);
     // A date or time shows the moment the label was opened, not the one it was saved.
     if (DataOrigin == doDateTime && !DataExpression.isEmpty()) SetDataValue(EvaluateFunction(DataExpression));
@@ -97,7 +98,7 @@ void TText::WriteMarkup() {
     t->AddAttribute("DrawStyle", IntToText(DrawStyle));
     t->AddAttribute("HAlignment", IntToText(HAlignment));
     t->AddAttribute("VAlignment", IntToText(VAlignment));
-    t->AddAttribute("FontName", ToStoredText(Font.Name));
+    markup::AddTextAttribute(t, "FontName", ToStoredText(Font.Name));
     t->AddAttribute("FontSize", IntToText(Font.Size));
     t->AddAttribute("FontStyle", markup::FontStyleToText(Font.Style));
     t->AddAttribute("FontCharset", IntToText(Font.Charset));
@@ -120,7 +121,7 @@ void TText::ReadMarkup() {
     ReadAttribute(t, "DrawStyle", DrawStyle);
     ReadAttribute(t, "HAlignment", HAlignment);
     ReadAttribute(t, "VAlignment", VAlignment);
-    ReadAttribute(t, "FontName", Font.Name);
+    markup::ReadTextAttribute(t, "FontName", Font.Name);
     ReadAttribute(t, "FontSize", Font.Size);
     if (const std::string* v = t->FindAttribute("FontStyle")) Font.Style = markup::TextToFontStyle(*v);
     ReadAttribute(t, "FontCharset", Font.Charset);
@@ -254,7 +255,10 @@ void TxPicture::SetDataValue(const QString& value) {
     if (!f.open(QIODevice::ReadOnly))
         throw std::runtime_error(
             QStringLiteral("Cannot open file \"%1\": %2").arg(value, f.errorString()).toStdString());
-    SetPictureData(f.readAll());
+    // Only a picture is taken: the bytes of any other file (a project from elsewhere naming
+    // /etc/passwd) would otherwise travel inside the next saved copy.
+    const QByteArray bytes = f.readAll();
+    SetPictureData(DecodeImage(bytes).isNull() ? QByteArray() : bytes);
 }
 
 void TxPicture::SetTransparent(bool transparent) {

@@ -34,8 +34,7 @@ bool ReadAttribute(const TXMLNode* node, std::string_view name, QString& field) 
 }
 
 bool ReadAttribute(const TXMLNode* node, std::string_view name, float& field) {
-    return readWith(node, name, field,
-                    [](const std::string& v) { return static_cast<float>(TextToFloat(v)); });
+    return readWith(node, name, field, [](const std::string& v) { return TextToSingle(v); });
 }
 
 bool ReadAttribute(const TXMLNode* node, std::string_view name, double& field) {
@@ -44,6 +43,33 @@ bool ReadAttribute(const TXMLNode* node, std::string_view name, double& field) {
 
 bool ReadAttribute(const TXMLNode* node, std::string_view name, bool& field) {
     return readWith(node, name, field, [](const std::string& v) { return TextToBool(v); });
+}
+
+bool AttributeCanHold(std::string_view value) {
+    // The reader ends a tag at the first '>' and a value at its delimiter, which is the double
+    // quote when the value holds a single one.
+    return value.find('>') == std::string_view::npos &&
+           (value.find('\'') == std::string_view::npos || value.find('"') == std::string_view::npos);
+}
+
+void AddTextAttribute(TXMLNode* node, std::string name, std::string value) {
+    if (AttributeCanHold(value)) {
+        node->AddAttribute(std::move(name), std::move(value));
+        return;
+    }
+    // The exact value goes into a child element of the attribute's name, as hex data (any byte,
+    // blanks at either end and "]]>" included, reads back exactly); the attribute keeps a
+    // stand-in that looks the same, for programs that do not know the child.
+    node->AddChild(name)->SetText(BytesToHex(value));
+    node->AddAttribute(std::move(name), AttributeLookAlikes(value));
+}
+
+bool ReadTextAttribute(const TXMLNode* node, std::string_view name, QString& field) {
+    if (const TXMLNode* exact = node ? node->FindChild(name) : nullptr) {
+        field = FromStoredText(HexToBytes(TrimBlanks(exact->Text())));
+        return true;
+    }
+    return ReadAttribute(node, name, field);
 }
 
 QString AttributeText(const TXMLNode* node, std::string_view name) {

@@ -35,6 +35,16 @@ requires(std::integral<T> && !std::same_as<T, bool>) bool ReadAttribute(const TX
     return true;
 }
 
+// Whether the markup writer can carry `value` in an attribute so that it reads back unchanged: no
+// '>' and not both kinds of quote.
+bool AttributeCanHold(std::string_view value);
+// A text attribute that reads back exactly whatever it holds: a value the attribute form cannot
+// carry also goes, exactly, into a child element of the same name (hex data), and the attribute
+// keeps a stand-in with look-alike characters.
+void AddTextAttribute(TXMLNode* node, std::string name, std::string value);
+// Reads what AddTextAttribute wrote: the child element when there is one, else the attribute.
+bool ReadTextAttribute(const TXMLNode* node, std::string_view name, QString& field);
+
 // The stored text of an attribute made readable; empty when the node or the attribute is missing.
 QString AttributeText(const TXMLNode* node, std::string_view name);
 

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 
 namespace quill::markup {
 
@@ -158,36 +160,68 @@ private:
     std::string_view m_src;
 };
 
-// Reads "name='value' name2=\"value\"" into node; returns false with `err` set on failure.
+// Reads "name='value' name2=\"value\"" into node; returns false with `err` set on failure. A name
+// given twice keeps its first place and its last value, as SetAttribute would; looking names up
+// through a table keeps a tag with a million attributes linear. The node is a fresh one.
 bool readAttributes(std::string_view s, TXMLNode& node, std::size_t errPos, ParseError& err) {
+    std::vector<TXMLAttribute> read;
+    std::unordered_map<std::string_view, std::size_t> index;
+    bool ok = true;
     while (!s.empty()) {
         const auto eq = s.find('=');
         if (eq == std::string_view::npos) {
             err = {"missing = when parsing attributes", {}, errPos};
-            return false;
+            ok = false;
+            break;
         }
         if (eq + 1 >= s.size() || (s[eq + 1] != '\'' && s[eq + 1] != '"')) {
             err = {"missing value delimiter when parsing attributes", {}, errPos};
-            return false;
+            ok = false;
+            break;
         }
         const char delim = s[eq + 1];
         const auto close = s.find(delim, eq + 2);
         if (close == std::string_view::npos) {
             err = {"Expected closing ", std::string(1, delim) + " when parsing attributes", errPos};
-            return false;
+            ok = false;
+            break;
         }
-        node.SetAttribute(TrimBlanks(s.substr(0, eq)), std::string(s.substr(eq + 2, close - eq - 2)));
+        const std::string_view name = TrimBlanks(s.substr(0, eq));
+        std::string value(s.substr(eq + 2, close - eq - 2));
+        if (const auto [at, fresh] = index.try_emplace(name, read.size()); fresh)
+            read.push_back({std::string(name), std::move(value)});
+        else
+            read[at->second].Value = std::move(value);
         s.remove_prefix(close + 1);
     }
-    return true;
+    for (auto& a : read)
+        node.AddAttribute(std::move(a.Name), std::move(a.Value));
+    return ok;
 }
+
+// The error text shows at most this much of the tree read so far: nobody reads more, and the
+// whole tree of a deep document would cost the square of its depth.
+constexpr std::size_t kErrorTreeLimit = 4096;
 
 } // namespace
 
 void TXMLParser::Parse(std::string_view text) {
+    // A document too large for memory keeps what was read before memory ran out.
+    try {
+        parseText(text);
+    } catch (const std::bad_alloc&) {
+        m_lastError = "Out of memory when parsing";
+        m_errorPosition = std::max<std::size_t>(m_errorPosition, 1);
+    } catch (...) {
+        m_lastError = "Parsing stopped by an unexpected error";
+    }
+}
+
+void TXMLParser::parseText(std::string_view text) {
     ClearNode();
     m_declaration->ClearNode();
     m_lastError.clear();
+    m_errorPosition = 0;
 
     const Reader r(text);
     std::size_t pos = 0;
@@ -276,10 +310,12 @@ void TXMLParser::Parse(std::string_view text) {
 
     if (err.message) {
         const std::size_t position = err.pos + 1; // reported 1-based
+        m_errorPosition = position;
         const std::size_t from = position <= 20 ? 0 : position - 1 - 20;
         m_lastError = std::string(err.message) + err.extra + " near " +
                       std::string(text.substr(std::min(from, text.size()), 50)) +
-                      "\r\nError position=" + std::to_string(position) + "\r\n" + ToText();
+                      "\r\nError position=" + std::to_string(position) + "\r\n" +
+                      treeTextUpTo(kErrorTreeLimit);
     }
 }
 
@@ -292,12 +328,23 @@ struct CountingSink {
     std::size_t size = 0;
     void append(std::string_view s) { size += s.size(); }
     void append(std::size_t n, char) { size += n; }
+    bool full() const { return false; }
 };
 
 struct StringSink {
     std::string& out;
     void append(std::string_view s) { out.append(s); }
     void append(std::size_t n, char c) { out.append(n, c); }
+    bool full() const { return false; }
+};
+
+// Keeps the first `limit` characters and stops the walk there.
+struct BoundedSink {
+    std::string& out;
+    std::size_t limit;
+    void append(std::string_view s) { out.append(s.substr(0, limit - std::min(limit, out.size()))); }
+    void append(std::size_t n, char c) { out.append(std::min(n, limit - std::min(limit, out.size())), c); }
+    bool full() const { return out.size() >= limit; }
 };
 
 template <class Sink> void appendStartTag(Sink& out, const TXMLNode& n, int level) {
@@ -353,7 +400,7 @@ template <class Sink> void writeTree(Sink& out, const TXMLNode& root) {
         stack.push_back({&n, level, 0});
     };
     begin(root, 0);
-    while (!stack.empty()) {
+    while (!stack.empty() && !out.full()) {
         Frame& f = stack.back();
         if (f.next < f.node->ChildCount()) {
             const TXMLNode& child = *f.node->ChildAt(f.next++);
@@ -380,6 +427,13 @@ void writeTreeSized(std::string& out, const TXMLNode& root) {
 }
 
 } // namespace
+
+std::string TXMLParser::treeTextUpTo(std::size_t limit) const {
+    std::string out;
+    BoundedSink sink{out, limit};
+    writeTree(sink, *this);
+    return out;
+}
 
 std::string TXMLParser::ToText() const {
     std::string out;

@@ -88,13 +88,19 @@ public:
     // `node` and its subtree as text; a node without parent gets the declaration line first.
     std::string NodeToText(const TXMLNode& node) const;
     const std::string& LastError() const { return m_lastError; }
+    // Where the last parse stopped at an error, counted from 1; 0 after a parse without error.
+    std::size_t ErrorPosition() const { return m_errorPosition; }
 
     TXMLNode& Declaration() { return *m_declaration; }
     const TXMLNode& Declaration() const { return *m_declaration; }
 
 private:
+    void parseText(std::string_view text);
+    std::string treeTextUpTo(std::size_t limit) const;
+
     std::unique_ptr<TXMLNode> m_declaration;
     std::string m_lastError;
+    std::size_t m_errorPosition = 0;
 };
 
 } // namespace quill::markup

@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace quill::markup {
 
@@ -120,8 +121,12 @@ QString FromStoredText(std::string_view bytes) {
 }
 
 std::string FloatToText(double value) {
-    if (value == 0 || !std::isfinite(value))
-        return value == 0 ? "0" : (std::isnan(value) ? "NAN" : (value > 0 ? "INF" : "-INF"));
+    // Nothing is written that the reader refuses: a value that is not a number is written as 0,
+    // an infinite one as the largest single-precision value of its sign (every stored float
+    // field is single precision).
+    if (value == 0 || std::isnan(value)) return "0";
+    if (std::isinf(value))
+        value = std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
     // Locale-independent: d.ddddddddddddddde[+-]XX, 15 significant digits.
     char buf[40];
     const auto res = std::to_chars(buf, buf + sizeof buf, std::abs(value), std::chars_format::scientific, 14);
@@ -164,6 +169,55 @@ std::string FloatToText(double value) {
     return out;
 }
 
+namespace {
+
+// The power of ten of the first non-zero digit of a well-formed number text ("0.05" -> -2,
+// "12E3" -> 4), saturated far beyond any double; only its sign matters to the caller.
+long long decimalMagnitude(std::string_view s) {
+    if (!s.empty() && (s[0] == '-' || s[0] == '+')) s.remove_prefix(1);
+    long long magnitude = 0;
+    std::size_t i = 0;
+    long long intDigits = 0;
+    bool seen = false;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9') {
+        if (s[i] != '0' || seen) {
+            seen = true;
+            ++intDigits;
+        }
+        ++i;
+    }
+    if (seen) {
+        magnitude = intDigits - 1;
+    } else if (i < s.size() && s[i] == '.') {
+        ++i;
+        long long zeros = 0;
+        while (i < s.size() && s[i] == '0')
+            ++i, ++zeros;
+        magnitude = -zeros - 1;
+    }
+    while (i < s.size() && s[i] != 'e' && s[i] != 'E')
+        ++i;
+    if (i < s.size()) {
+        ++i;
+        const bool negative = i < s.size() && s[i] == '-';
+        if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+        long long exponent = 0;
+        for (; i < s.size(); ++i)
+            exponent = std::min(exponent * 10 + (s[i] - '0'), 1'000'000'000LL);
+        magnitude += negative ? -exponent : exponent;
+    }
+    return magnitude;
+}
+
+} // namespace
+
+float TextToSingle(std::string_view text) {
+    const double v = TextToFloat(text);
+    const auto f = static_cast<float>(v);
+    if (std::isinf(f)) throw EConvertError(quoted(text) + " is out of the range of single precision values");
+    return f;
+}
+
 double TextToFloat(std::string_view text) {
     const std::string_view s = TrimBlanks(text);
     // Accept exactly [sign] digits [. digits] [E [sign] digits], with at least one mantissa digit.
@@ -192,8 +246,10 @@ double TextToFloat(std::string_view text) {
     double v = 0;
     const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), v);
     if (ec == std::errc::result_out_of_range && end == body.data() + body.size()) {
-        // Underflow reads as 0; overflow is refused rather than turned into infinity.
-        if (std::abs(v) < 1) return 0;
+        // Underflow reads as 0; overflow is refused rather than turned into infinity. The
+        // conversion leaves `v` alone either way, so the text itself tells which it was.
+        if (decimalMagnitude(body) < 0) return 0;
+        throw EConvertError(quoted(text) + " is out of the range of floating point values");
     }
     if (ec != std::errc() || end != body.data() + body.size())
         throw EConvertError(quoted(text) + " is not a valid floating point value");

@@ -79,7 +79,11 @@ QString FromStoredText(std::string_view bytes);
 
 // General format with 15 significant digits: "0", "-1.25", "0.0104000000283122", "1E-6", "1.5E16".
 std::string FloatToText(double value);
-double TextToFloat(std::string_view text); // fixed or scientific, '.' only
+// Fixed or scientific, '.' only. A text beyond the range of double is a conversion error; one too
+// small for it reads as 0.
+double TextToFloat(std::string_view text);
+// The same for a single-precision field: beyond its range is a conversion error too.
+float TextToSingle(std::string_view text);
 std::string IntToText(long long value);
 int TextToInt(std::string_view text); // decimal, optional sign
 // The same, false instead of throwing (and `value` as it was). Inline: the print list reads a

@@ -44,7 +44,8 @@ void TLabelRenderer::ShowRow(const data::TDatasheet& sheet, int row) {
     // Printing state: a barcode takes the value without refitting its rectangle to the symbol.
     m_label->Printing = true;
     try {
-        data::ApplyRow(*m_label, sheet, row);
+        for (data::TMergeRefusal& refusal : data::ApplyRow(*m_label, sheet, row))
+            m_refusals.push_back(std::move(refusal));
     } catch (...) {
         // Half a row is no row: start again from the design.
         loadCopy();

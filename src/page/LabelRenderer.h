@@ -7,18 +7,18 @@
 // of that may reach the canvas the user is editing (its shapes would move and the project would
 // count as modified). The copy lives as long as the renderer, so a job makes one and reuses it.
 
+#include "data/Merge.h"
+
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
 #include <QSizeF>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QPainter;
 
-namespace quill::data {
-class TDatasheet;
-}
 namespace quill::draw {
 class TBaseCanvas;
 }
@@ -43,11 +43,14 @@ public:
     int Row() const { return m_row; }
     // Makes the copy show datasheet row `row`: merged in printing state (a barcode keeps its
     // place and module width), and only when the copy does not show that row already, so a run
-    // of equal rows is merged once. Row 0 (or less) returns to the label as designed. Errors of a
-    // barcode component that refuses the value propagate; the copy then shows the label as designed.
+    // of equal rows is merged once. Row 0 (or less) returns to the label as designed. An object
+    // that refuses its value prints empty for that row and the refusal joins Refusals().
     void ShowRow(const data::TDatasheet& sheet, int row);
     // How many merges ran since the renderer was made.
     int MergeCount() const { return m_mergeCount; }
+    // Every value an object refused in the merges since the renderer was made (that object
+    // printed empty for that row), for the job to report.
+    const std::vector<data::TMergeRefusal>& Refusals() const { return m_refusals; }
 
     // Draws every shape, clipped to the label outline and without handles, on a painter that
     // works in device pixels (its own transform still applies): the label's top-left corner lands
@@ -69,6 +72,7 @@ private:
     std::unique_ptr<draw::TBaseCanvas> m_label;
     int m_row = 0;
     int m_mergeCount = 0;
+    std::vector<data::TMergeRefusal> m_refusals;
 };
 
 } // namespace quill::page

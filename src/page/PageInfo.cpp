@@ -3,7 +3,9 @@
 #include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
+#include <charconv>
 #include <cmath>
+#include <limits>
 
 namespace quill::page {
 
@@ -19,6 +21,16 @@ std::string len(float value) {
 } // namespace
 
 std::string FormatTwoDecimals(double value) {
+    if (std::isnan(value)) value = 0;
+    if (std::isinf(value))
+        value = std::copysign(static_cast<double>(std::numeric_limits<float>::max()), value);
+    if (std::fabs(value) >= 1e15) {
+        // Hundredths no longer fit a whole number here (and the value has no fraction left to
+        // round): the exact decimal expansion, which reads back as the same value.
+        char buf[400];
+        const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2);
+        return std::string(buf, res.ptr);
+    }
     const long long hundredths = std::llround(value * 100.0);
     const long long whole = std::llabs(hundredths);
     std::string out = hundredths < 0 ? "-" : "";

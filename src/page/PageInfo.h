@@ -6,6 +6,7 @@
 // The fields carry the names the stored files and the rest of the program use; the few setters
 // with behaviour of their own (AutoCalc, Orientation) are functions.
 
+#include "data/PrintList.h"
 #include "markup/Markup.h"
 
 #include <QString>
@@ -137,8 +138,8 @@ public:
     // The print range (RangeMode, RangeFrom, RangeTo, LabelCount) over a print list of datasheet
     // row numbers: where in the list the job starts and how many labels it prints. A range that
     // selects nothing gives 0 labels (and -1 as the start of a row range without entries).
-    int FirstLabelIndex(const std::vector<int>& printList) const;
-    int RangeLabelCount(const std::vector<int>& printList) const;
+    int FirstLabelIndex(const data::TPrintList& printList) const;
+    int RangeLabelCount(const data::TPrintList& printList) const;
 
     // Printer operations. With no printer installed they leave everything as it is.
     void LoadPaperTable(const std::string& printerName);

@@ -13,9 +13,8 @@ int saturated(long long v) {
     return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
 }
 
-int firstEntryOfRow(const std::vector<int>& printList, int row) {
-    const auto it = std::find(printList.begin(), printList.end(), row);
-    return it == printList.end() ? -1 : static_cast<int>(it - printList.begin());
+int firstEntryOfRow(const data::TPrintList& printList, int row) {
+    return saturated(printList.FirstIndexOf(row));
 }
 
 } // namespace
@@ -25,7 +24,7 @@ long long PageSlots(const TPageInfo& info) {
     return static_cast<long long>(info.Rows) * info.Cols;
 }
 
-int TPageInfo::FirstLabelIndex(const std::vector<int>& printList) const {
+int TPageInfo::FirstLabelIndex(const data::TPrintList& printList) const {
     switch (RangeMode) {
     case rmPages:
         return saturated((static_cast<long long>(RangeFrom) - 1) * PageSlots(*this));
@@ -36,7 +35,7 @@ int TPageInfo::FirstLabelIndex(const std::vector<int>& printList) const {
     }
 }
 
-int TPageInfo::RangeLabelCount(const std::vector<int>& printList) const {
+int TPageInfo::RangeLabelCount(const data::TPrintList& printList) const {
     const long long n = static_cast<long long>(printList.size());
     switch (RangeMode) {
     case rmQuantity:
@@ -53,12 +52,15 @@ int TPageInfo::RangeLabelCount(const std::vector<int>& printList) const {
         return saturated(P * (static_cast<long long>(RangeTo) - RangeFrom + 1));
     }
     case rmRows: {
-        const int first = firstEntryOfRow(printList, RangeFrom);
+        const long long first = printList.FirstIndexOf(RangeFrom);
         if (first < 0) return 0;
-        int count = 0;
-        for (auto it = printList.begin() + first; it != printList.end() && *it <= RangeTo; ++it)
-            ++count;
-        return count;
+        long long count = 0;
+        for (const data::TPrintList::TRun& run : printList.Runs()) {
+            if (run.First < first) continue;
+            if (run.Row > RangeTo) break;
+            count += run.Count;
+        }
+        return saturated(count);
     }
     default:
         // Not a choice of the print dialog: nothing is selected.
@@ -66,14 +68,14 @@ int TPageInfo::RangeLabelCount(const std::vector<int>& printList) const {
     }
 }
 
-int JobPageCount(const TPageInfo& info, const std::vector<int>& printList) {
+int JobPageCount(const TPageInfo& info, const data::TPrintList& printList) {
     const long long P = PageSlots(info);
     if (P == 0) return 0;
     const long long count = info.RangeLabelCount(printList);
     return saturated((count + P - 1) / P);
 }
 
-std::vector<TPageLabel> PageLabels(const TPageInfo& info, const std::vector<int>& printList, int page) {
+std::vector<TPageLabel> PageLabels(const TPageInfo& info, const data::TPrintList& printList, int page) {
     std::vector<TPageLabel> labels;
     const long long P = PageSlots(info);
     if (P == 0 || page < 1) return labels;

@@ -31,10 +31,10 @@ long long PageSlots(const TPageInfo& info);
 
 // Pages of the job: a new page starts after every full page. 0 when the range selects nothing
 // or the grid has no cell.
-int JobPageCount(const TPageInfo& info, const std::vector<int>& printList);
+int JobPageCount(const TPageInfo& info, const data::TPrintList& printList);
 
 // The labels of page `page` (from 1) in drawing order; empty for a page the job does not have.
 // A print-list entry that names no row (0 or less) keeps its slot but gets no label.
-std::vector<TPageLabel> PageLabels(const TPageInfo& info, const std::vector<int>& printList, int page);
+std::vector<TPageLabel> PageLabels(const TPageInfo& info, const data::TPrintList& printList, int page);
 
 } // namespace quill::page

@@ -134,7 +134,7 @@ bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, T
             else if (kIsInteger[i])
                 ints[i] = markup::TextToInt(fields[static_cast<std::size_t>(i)]);
             else
-                floats[i] = static_cast<float>(markup::TextToFloat(fields[static_cast<std::size_t>(i)]));
+                floats[i] = markup::TextToSingle(fields[static_cast<std::size_t>(i)]);
         }
     } catch (const markup::EConvertError& error) {
         throw damaged(error.what());

@@ -147,9 +147,14 @@ void TBaseInfo::ReadHeader(std::string_view text) {
             } catch (const std::exception& e) {
                 throw EProjectError("The project header holds a bad data mode: " + std::string(e.what()));
             }
-            if (mode != 0 && mode != 1)
-                throw EProjectError("The project header holds an unknown data mode: '" + *m + "'");
         }
+    }
+    // A data mode this program does not know leaves the data alone: the page layout and the
+    // label come before it in the header and open as they are.
+    const bool unknownMode = mode != 0 && mode != 1;
+    const int unknownModeValue = mode;
+    if (unknownMode) mode = 0;
+    if (const TXMLNode* data = doc.FindChild("DataInfo")) {
         dataPath = AttributeText(data, "Path");
         if (mode == 1) {
             conStr = AttributeText(data, "FileConStr");
@@ -166,6 +171,8 @@ void TBaseInfo::ReadHeader(std::string_view text) {
     DataPath = dataPath;
     ConnectionString = conStr;
     SqlText = sql;
+    m_unknownDataMode = unknownMode;
+    m_unknownModeText = unknownMode ? QString::number(unknownModeValue) : QString();
 }
 
 void TBaseInfo::SaveProject(const QString& fileName) {
@@ -225,6 +232,7 @@ void TBaseInfo::SaveProject(const QString& fileName) {
 
 bool TBaseInfo::OpenProject(const QString& fileName) {
     m_lastMessage.clear();
+    m_warnings.clear();
     TFileLock lock(fileName, LockTimeoutMs);
     if (!IsStorageFile(fileName)) {
         Refuse(QStringLiteral("Unknown file format!"));
@@ -250,9 +258,17 @@ bool TBaseInfo::OpenProject(const QString& fileName) {
         auto stream = root->OpenStream(PageInfoPath + u'\\' + PageInfoFile);
         if (PageInfo) PageInfo->LoadFromStream(*stream);
     }
-    if (!IsBlank(CanvasFile) && !IsBlank(CanvasPath) && Canvas)
+    if (!IsBlank(CanvasFile) && !IsBlank(CanvasPath) && Canvas) {
         Canvas->LoadFromStream(*root->OpenStream(CanvasPath + u'\\' + CanvasFile));
-    if (!IsBlank(DataPath)) {
+        if (const QString warning = Canvas->LoadWarning(); !warning.isEmpty()) m_warnings << warning;
+    }
+    if (m_unknownDataMode) {
+        if (Datasheet) Datasheet->ClearData();
+        m_warnings << QStringLiteral("The project's data is stored in a way this program does not know "
+                                     "(data mode '%1'): the page layout and the label were opened, the data "
+                                     "was not.")
+                          .arg(m_unknownModeText);
+    } else if (!IsBlank(DataPath)) {
         auto data = root->OpenStorage(DataPath);
         if (OwnGridDataFrom == 1) {
             if (!IsBlank(ConStrFile))

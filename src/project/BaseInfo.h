@@ -9,6 +9,7 @@
 #include "project/Storage.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -24,6 +25,8 @@ public:
     virtual void LoadFromStream(TStgStream& stream) = 0;
     virtual bool Modified() const = 0;
     virtual void ClearModified() = 0;
+    // What the last LoadFromStream could not read (for the user), or empty.
+    virtual QString LoadWarning() const { return {}; }
 };
 
 // The datasheet also stands for a database query (data mode 1).
@@ -32,6 +35,8 @@ public:
     // Closes the query, sets the connection string and SQL text and opens it again. The stored
     // connection string carries no password; asking for one is the datasheet's part.
     virtual void ConnectQuery(const QString& connectionString, const QString& sqlText) = 0;
+    // Empties the data, for a project whose data cannot be read.
+    virtual void ClearData() {}
 };
 
 // A part made of functions, to plug an existing object in with a few lines, e.g. the page info:
@@ -106,6 +111,9 @@ public:
     // LastMessage().
     std::function<void(const QString&)> OnErrorMessage;
     const QString& LastMessage() const { return m_lastMessage; }
+    // What the last OpenProject opened without (shapes lost, data not read), one text each; the
+    // open itself succeeded. The window shows them, the batch tool prints them.
+    const QStringList& Warnings() const { return m_warnings; }
     // How long a save or open waits for another program to let go of the file.
     int LockTimeoutMs = 3000;
 
@@ -131,6 +139,9 @@ public:
 private:
     void Refuse(const QString& message);
     QString m_lastMessage;
+    QStringList m_warnings;
+    bool m_unknownDataMode = false;
+    QString m_unknownModeText;
 };
 
 } // namespace quill::project

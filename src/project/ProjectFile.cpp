@@ -1,6 +1,6 @@
 #include "project/ProjectFile.h"
 
-#include "markup/Markup.h"
+#include "markup/StoredText.h"
 
 #include <QSizeF>
 
@@ -14,6 +14,10 @@ void TCanvasPart::SaveToStream(TStgStream& stream) {
 
 void TCanvasPart::LoadFromStream(TStgStream& stream) {
     m_lastLoadComplete = m_canvas.LoadCanvasText(stream.ReadAllBytes());
+}
+
+QString TCanvasPart::LoadWarning() const {
+    return markup::FromStoredText(m_canvas.LoadReport());
 }
 
 void TPageInfoPart::SaveToStream(TStgStream& stream) {
@@ -44,12 +48,6 @@ void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo)
     canvas.SetLabelFrame(pageInfo.OutsideFigure, QSizeF(pageInfo.LabelWidth, pageInfo.LabelHeight),
                          pageInfo.CR, pageInfo.InsideFigure,
                          QSizeF(pageInfo.InsideWidth, pageInfo.InsideHeight), pageInfo.InsideCR);
-    // The frame text comes back from a project file in the markup writer's layout (indented).
-    // Giving it that layout now makes the first save of a label write the same canvas stream as
-    // every later save of the reopened project.
-    markup::TXMLParser doc;
-    doc.Parse("<Canvas>\r\n" + canvas.FrameText() + "\r\n</Canvas>");
-    if (const markup::TXMLNode* frame = doc.FindChild("Frame")) canvas.LoadFrame(doc.NodeToText(*frame));
 }
 
 TProjectFile::TProjectFile(draw::TBaseCanvas& canvas, page::TPageInfo& pageInfo, data::TDatasheet& sheet)

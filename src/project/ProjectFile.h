@@ -29,6 +29,7 @@ public:
     void ClearModified() override { m_canvas.SetModified(false); }
     // Whether the last LoadFromStream read the whole stream.
     bool LastLoadComplete() const { return m_lastLoadComplete; }
+    QString LoadWarning() const override;
 
 private:
     draw::TBaseCanvas& m_canvas;
@@ -60,6 +61,7 @@ public:
     // Without OnConnectQuery the datasheet is emptied (the rows of another project must not
     // pass for the query's) and the texts stay with the project for the next save.
     void ConnectQuery(const QString& connectionString, const QString& sqlText) override;
+    void ClearData() override { m_sheet.ResetDatasheet(); }
 
     // Connects the query and fills the datasheet with its records; throws when the database
     // cannot be reached. The connection string comes without its password: asking for one is

@@ -134,6 +134,13 @@ TEST(LinearComponent, EncodingErrorsRaiseFromSetters) {
     } catch (const quill::markup::EConvertError& e) {
         EXPECT_STREQ(e.what(), "'X' is not a valid integer value");
     }
+    // More than 255 digits is the range error, as for the other symbologies.
+    for (const TStBarCodeType type : {bcEAN_13, bcEAN_8, bcUPC_A, bcUPC_E}) {
+        TStBarCode ean;
+        ean.SetBarCodeType(type);
+        EXPECT_THROW(ean.SetCode(std::string(256, '1')), std::out_of_range) << int(type);
+        EXPECT_NO_THROW(ean.SetCode(std::string(255, '1'))) << int(type);
+    }
     bc.SetBarCodeType(bcCode128);
     EXPECT_THROW(bc.SetCode(std::string(300, 'A')), std::out_of_range);
     // An empty code builds nothing and measures nothing, without raising.

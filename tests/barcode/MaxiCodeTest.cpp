@@ -365,3 +365,14 @@ TEST(MaxiCodeDecode, CarrierData) {
         EXPECT_EQ(d->ecLevel, (c.postal.find_first_not_of("0123456789") == std::string::npos) ? "2" : "3");
     }
 }
+
+TEST(MaxiCodeEncode, SignedEciIsOutOfRange) {
+    for (const char* code : {"\\E-00001A", "\\E+00003A", "x\\e-99999"}) {
+        SCOPED_TRACE(code);
+        TStMaxiCodeBarcode b;
+        b.SetCode("A");
+        EXPECT_THROW(b.SetCode(code), E2DBarcodeError);
+        EXPECT_EQ(b.LastErrorDetail(), "GLI value out of range");
+        EXPECT_EQ(b.Code(), "A");
+    }
+}

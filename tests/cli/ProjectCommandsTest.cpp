@@ -421,7 +421,10 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
 
 TEST(ProjectCommands, CopyWritesTheSameStreams) {
     const QString folder = outputFolder();
-    writeSampleProject(folder + "/in.qvx");
+    // A new label's frame is stored as built and comes back in the markup writer's layout, so the
+    // copies are compared from the first read-back on.
+    writeSampleProject(folder + "/new.qvx");
+    ASSERT_EQ(runBatch({"copy", folder + "/new.qvx", folder + "/in.qvx"}).status, 0);
     const ToolRun r = runBatch({"copy", folder + "/in.qvx", folder + "/out.qvx"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "");
@@ -538,4 +541,40 @@ TEST(ProjectCommands, InfoNamesEveryShapeClass) {
         ASSERT_TRUE(m.count(key)) << r.out;
         EXPECT_EQ(m.at(key).substr(0, m.at(key).find(' ')), kinds[i].className);
     }
+}
+
+TEST(ProjectCommands, OversizedPicturesAndLostShapesAreReported) {
+    const QString folder = outputFolder();
+    const auto rewrite = [&](const QString& file, const std::string& canvas) {
+        writeSampleProject(file);
+        auto streams = streamsOf(file);
+        streams["Canvas\\CanvasInfo.dat"] = canvas;
+        auto root = project::CreateStorageFile(file);
+        for (const auto& [path, bytes] : streams)
+            root->CreateStream(path, true)->WriteBytes(bytes);
+        root->Commit();
+    };
+    // A 199-inch square label at 300 dpi would be a 14 GB picture: refused with a resolution
+    // that fits, before anything is allocated.
+    rewrite(folder + "/wide.qvx",
+            "<Canvas>\r\n<Frame>\r\n<OutsideFigurePnts>\r\n<P0 X='-99.5' Y='-99.5' Typ='0'/>\r\n"
+            "<P1 X='99.5' Y='-99.5' Typ='1'/>\r\n<P2 X='99.5' Y='99.5' Typ='1'/>\r\n<P3 X='-99.5' Y='99.5' "
+            "Typ='129'/>\r\n</OutsideFigurePnts>\r\n</Frame>\r\n<Shapes>\r\n</Shapes>\r\n<Canvas>\r\n");
+    const ToolRun wide = runBatch({"render", folder + "/wide.qvx", "-o", folder + "/wide.png"});
+    EXPECT_NE(wide.status, 0);
+    EXPECT_NE(wide.err.find("try a lower resolution (--dpi 82 or less)"), std::string::npos) << wide.err;
+    EXPECT_FALSE(QFile::exists(folder + "/wide.png"));
+
+    // A shape written by an older program with '>' in its value: the open goes on and says what
+    // is missing.
+    rewrite(folder + "/lost.qvx",
+            "<Canvas>\r\n<Shapes>\r\n<Rectangle>\r\n  <Figure Left='0' Top='0' Right='1' Bottom='1'/>\r\n"
+            "</Rectangle>\r\n<Text>\r\n  <Figure Left='0' Top='0' Right='1' Bottom='1'/>\r\n"
+            "  <DataProperty DataValue='5 > 4' DataExpression='' DataOrigin='0'/>\r\n</Text>\r\n"
+            "<Rectangle>\r\n  <Figure Left='0' Top='0' Right='1' Bottom='1'/>\r\n</Rectangle>\r\n"
+            "</Shapes>\r\n<Canvas>\r\n");
+    const ToolRun info = runBatch({"info", folder + "/lost.qvx"});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.err.find("shape 2 (Text) is damaged"), std::string::npos) << info.err;
+    EXPECT_NE(info.err.find("1 shape is missing (shape 3: Rectangle)"), std::string::npos) << info.err;
 }

@@ -29,7 +29,7 @@ std::vector<int> printList(const QStringList& quantities) {
         rows.push_back({QStringLiteral("v"), q});
     fill(sheet, {QStringLiteral("Code"), QStringLiteral(" tag-qty ")}, rows);
     sheet.BuildPrintList();
-    return sheet.PrintList();
+    return sheet.PrintList().ToVector();
 }
 
 } // namespace
@@ -96,6 +96,30 @@ TEST(Datasheet, HugeQuantityIsRefusedAndKeepsThePreviousList) {
     sheet.SetCell(2, 1, QStringLiteral("2000000000"));
     EXPECT_THROW(sheet.BuildPrintList(), EDataError);
     EXPECT_EQ(sheet.PrintList(), (std::vector<int>{1, 1}));
+
+    // The largest allowed quantity is one run: indexing and counting work without the entries.
+    sheet.SetCell(2, 1, QStringLiteral("99999999"));
+    sheet.BuildPrintList();
+    const TPrintList& list = sheet.PrintList();
+    EXPECT_EQ(list.size(), 99'999'999u);
+    EXPECT_EQ(list.Runs().size(), 1u);
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[99'999'998], 1);
+    EXPECT_EQ(list.FirstIndexOf(1), 0);
+    EXPECT_EQ(list.FirstIndexOf(2), -1);
+}
+
+TEST(Datasheet, PrintListRunsIndexLikeTheEntries) {
+    const std::vector<int> entries = {1, 1, 3, 3, 3, 2, 5, 5};
+    const TPrintList list(entries);
+    EXPECT_EQ(list.Runs().size(), 4u);
+    ASSERT_EQ(list.size(), entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(list[i], entries[i]) << i;
+    EXPECT_EQ(list.ToVector(), entries);
+    EXPECT_EQ(std::vector<int>(list.begin(), list.end()), entries);
+    EXPECT_EQ(list.FirstIndexOf(2), 5);
+    EXPECT_TRUE(TPrintList().empty());
 }
 
 TEST(Datasheet, RowCommands) {

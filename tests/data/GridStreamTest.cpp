@@ -70,6 +70,9 @@ TEST(GridStream, BadStreamsLeaveTheDatasheetAsItWas) {
         {"negative cell", "2,2\r\n-1,1,A\r\n", false},
         {"huge grid", "100000,100000\r\n", false},
         {"columns without rows", "82358235,0\r\n", false},
+        {"no rows, 2^26 columns", "67108864,0\r\n", false},
+        {"no rows, a million columns in 12 bytes", "1048576,0\r\n", false},
+        {"columns the stream has no room for", "5000,2\r\n1,0,A\r\n", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -84,16 +84,33 @@ TEST(Merge, RowsReachEveryKindOfBoundObject) {
     data::ApplyRow(canvas, sheet, 2);
     EXPECT_EQ(picture->Image().pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(code->Linear().Code(), "CODE-2");
-    // Row 3: '#' cannot be encoded in Code 39; the symbol keeps the last code it took.
-    data::ApplyRow(canvas, sheet, 3);
+    EXPECT_FALSE(code->SymbolBlank());
+    // Row 3: '#' cannot be encoded in Code 39: that barcode prints nothing for the row (never
+    // the last code it took) and the merge reports it; the other objects take the row.
+    auto refusals = data::ApplyRow(canvas, sheet, 3);
     EXPECT_EQ(code->DataValue, "bad#");
-    EXPECT_EQ(code->Linear().Code(), "CODE-2");
-    // Beyond the datasheet: empty values. An empty postal code is refused by the MaxiCode symbol,
-    // and that refusal reaches the caller rather than a label printed with stale carrier data.
-    EXPECT_THROW(data::ApplyRow(canvas, sheet, 99), barcode::E2DBarcodeError);
-    canvas.TakeShape(2);
-    data::ApplyRow(canvas, sheet, 99);
+    EXPECT_TRUE(code->SymbolBlank());
+    EXPECT_EQ(text->DataValue, "bad#");
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].Row, 3);
+    EXPECT_EQ(refusals[0].ShapeIndex, 0);
+    EXPECT_EQ(refusals[0].Item, "value");
+    // Beyond the datasheet: empty values. An empty postal code is refused by the MaxiCode symbol:
+    // it prints empty, the merge names the item and row, and the rest of the row is merged.
+    refusals = data::ApplyRow(canvas, sheet, 99);
     EXPECT_EQ(text->DataValue, "");
+    EXPECT_TRUE(maxi->SymbolBlank());
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0].Row, 99);
+    EXPECT_EQ(refusals[0].ShapeIndex, 2);
+    EXPECT_EQ(refusals[0].Item, "postal code");
+    EXPECT_TRUE(
+        refusals[0].Message().startsWith("Row 99: the postal code of object 3 (MaxiCode) was refused"))
+        << refusals[0].Message().toStdString();
+    // A row the objects take again draws again.
+    EXPECT_TRUE(data::ApplyRow(canvas, sheet, 1).empty());
+    EXPECT_FALSE(code->SymbolBlank());
+    EXPECT_FALSE(maxi->SymbolBlank());
 }
 
 TEST(Merge, PrePrintCheckReportsTheLastProblemFound) {
@@ -119,4 +136,36 @@ TEST(Merge, PrePrintCheckReportsTheLastProblemFound) {
     bool called = false;
     EXPECT_TRUE(data::CheckDatasheetRows(clean, sheet, [&](const QString&) { return called = true; }));
     EXPECT_FALSE(called);
+}
+
+TEST(Merge, CheckAndMergeSeeTheSameValue) {
+    // A trailing blank passes the check (which trims) and must print the same code, not refuse
+    // at the merge and leave the last row's symbol standing.
+    TDatasheet sheet;
+    fill(sheet, {"4006381333931 ", " 5901234123457", "40063813339x1"}, {}, {"12345", "", " 54321 "});
+    TBaseCanvas canvas;
+    auto* ean = static_cast<TxBarcode*>(addBarcode(canvas, "EAN13", dataProperty("", "Code", 1)));
+    auto* maxi = static_cast<TxBarcode*>(addBarcode(canvas, "MAXICODE", dataProperty("KEEP", "", 0),
+                                                    "<MaxiPstData Value='' Expression='Zip' Origin='1'/>",
+                                                    " MaxiMode='0'"));
+
+    for (int row = 1; row <= 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(data::ApplyRow(canvas, sheet, row).empty() || row == 2);
+        EXPECT_EQ(ean->Linear().Code(), data::TDatasheet::BoundValue(sheet.CellUtf8(1, row)));
+        EXPECT_FALSE(ean->SymbolBlank());
+    }
+    EXPECT_EQ(maxi->MaxiCode().CarrierPostalCode(), "12345");
+    // Row 3: the check finds the bad character and the empty postal code of row 2 before
+    // printing; the merge refuses both and blanks both symbols.
+    EXPECT_EQ(data::DatasheetRowsProblem(canvas, sheet),
+              "The postal code of line 2 in datasheet is an invalid postal code for MaxiCode!");
+    const auto refusals = data::ApplyRow(canvas, sheet, 3);
+    EXPECT_EQ(refusals.size(), 1u);
+    EXPECT_TRUE(ean->SymbolBlank());
+    EXPECT_FALSE(maxi->SymbolBlank());
+    EXPECT_EQ(maxi->MaxiCode().CarrierPostalCode(), "54321");
+    canvas.TakeShape(1);
+    EXPECT_EQ(data::DatasheetRowsProblem(canvas, sheet),
+              "The code of line 3 in datasheet is an invalid code for barcode!");
 }

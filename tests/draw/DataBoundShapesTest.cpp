@@ -178,17 +178,19 @@ TEST(PictureShape, BytesSurviveMarkupAndFilesLoadEveryTime) {
     EXPECT_EQ(second.substr(second.find("<PictureProperty")), text.substr(text.find("<PictureProperty")));
     EXPECT_EQ(CreateShapeFromMarkup(second, &canvas)->MarkupText(), second);
 
-    // Bytes that are no image are kept but draw nothing.
+    // Bytes that are no image are not kept (a saved copy must not carry a file that is no
+    // picture, /etc/passwd say), and the shape draws nothing.
     const QString junk = dir.filePath("junk.png");
     {
         QFile f(junk);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("not a picture");
+        f.write("root:x:0:0:root:/root:/bin/bash\n");
     }
     p2->SetDataValue(junk);
-    EXPECT_EQ(p2->PictureData(), QByteArray("not a picture"));
+    EXPECT_TRUE(p2->PictureData().isEmpty());
     EXPECT_TRUE(p2->Image().isNull());
     EXPECT_TRUE(inkBox(paintAt96(*p2, 100, 100)).isNull());
+    EXPECT_EQ(p2->MarkupText().find("726F6F74"), std::string::npos); // "root" as hex
 }
 
 TEST(PictureShape, TopLeftColourIsTransparentWhileSet) {

@@ -1,4 +1,6 @@
 #include "CanvasTestSupport.h"
+#include "draw/BarcodeShape.h"
+#include "draw/DataBoundShapes.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -158,5 +160,106 @@ TEST_F(CanvasStream, EveryTruncationOfAStreamReadsWithoutHarm) {
         EXPECT_LE(other.ShapeCount(), 3);
         QImage image;
         other.Paint(image); // whatever was read can be drawn
+    }
+}
+
+TEST_F(CanvasStream, ValuesTheAttributeFormCannotHoldComeBackThroughSaveAndPaste) {
+    // Each value sits in a barcode's value, a text's value and expression and a barcode's add-on,
+    // with a rectangle above them: nothing is lost on the way through the stream or the clipboard.
+    const QString values[] = {
+        QStringLiteral("Price > 10"), QStringLiteral("5' 3\" tall"),    QStringLiteral("<b>'\"</b>"),
+        QStringLiteral(" x ]]> y "),  QStringLiteral("two\r\nlines >"),
+    };
+    for (const QString& value : values) {
+        SCOPED_TRACE(value.toStdString());
+        TBaseCanvas source;
+        source.AddShapeFromMarkup(skBarcode, "<Barcode><Figure Left='0' Top='0' Right='1' Bottom='1'/>"
+                                             "<BarcodeProperty BarType='CODE128'/></Barcode>");
+        source.AddShapeFromMarkup(skText, "<Text><Figure Left='0' Top='1' Right='1' Bottom='2'/></Text>");
+        source.AddShapeFromMarkup(skRectangle, shapeMarkup("Rectangle", 1, 1, 2, 2));
+        auto* barcode = static_cast<TxBarcode*>(source.ShapeAt(0));
+        auto* text = static_cast<TText*>(source.ShapeAt(1));
+        barcode->SetBarType(quill::barcode::bcEAN_13);
+        barcode->SetDataValue(value);
+        barcode->SetAddOnItem({1, value, QStringLiteral("12"), 3}); // a column name as expression
+        text->SetDataValue(value);
+        text->SetDataExpression(value);
+
+        TBaseCanvas opened;
+        ASSERT_TRUE(opened.LoadCanvasText(source.CanvasStreamText()));
+        EXPECT_EQ(opened.LoadReport(), "");
+        for (int i = 0; i < source.ShapeCount(); ++i)
+            source.ShapeAt(i)->Selected = true;
+        TBaseCanvas pasted;
+        ASSERT_TRUE(pasted.PasteText(source.BuildClipboardText()));
+        EXPECT_EQ(pasted.LoadReport(), "");
+        for (TBaseCanvas* back : {&opened, &pasted}) {
+            ASSERT_EQ(back->ShapeCount(), 3);
+            const auto* b = static_cast<const TxBarcode*>(back->ShapeAt(0));
+            const auto* t = static_cast<const TText*>(back->ShapeAt(1));
+            EXPECT_EQ(b->DataValue, value);
+            EXPECT_EQ(b->AddOnItem.Expression, value);
+            EXPECT_EQ(b->AddOnItem.Value, QStringLiteral("12"));
+            EXPECT_EQ(t->DataValue, value);
+            EXPECT_EQ(t->DataExpression, value);
+            EXPECT_EQ(back->ShapeAt(2)->MarkupText(), source.ShapeAt(2)->MarkupText());
+        }
+    }
+}
+
+TEST_F(CanvasStream, ALoadThatLosesShapesSaysHowManyAndWhich) {
+    // As older programs wrote a value with '>': the tag ends inside the value, the barcode keeps its
+    // defaults from there on and the shapes after it are gone.
+    const std::string broken = "<Barcode>\r\n  <Figure Left='0' Top='0' Right='1' Bottom='1'/>\r\n"
+                               "  <DataProperty DataValue='Price > 10' DataExpression='' DataOrigin='0'/>\r\n"
+                               "</Barcode>";
+    const std::string text = "<Canvas>\r\n" + kFrame + "<Shapes>\r\n" + shapeMarkup("Rectangle", 0, 0, 1, 1) +
+                             "\r\n" + broken + "\r\n" + shapeMarkup("Ellipse", 0, 0, 1, 1) + "\r\n" +
+                             shapeMarkup("Rectangle", 0, 0, 1, 1) + "\r\n</Shapes>\r\n<Canvas>\r\n";
+    EXPECT_TRUE(canvas.LoadCanvasText(text));
+    EXPECT_EQ(canvas.ShapeCount(), 2);
+    EXPECT_EQ(canvas.LoadReport(),
+              "The label could not be read completely: shape 2 (Barcode) is damaged and "
+              "keeps its defaults from the damage on; 2 shapes are missing (shape 3 to 4: "
+              "Ellipse, Rectangle).");
+    // A whole stream reports nothing.
+    TBaseCanvas whole;
+    EXPECT_TRUE(whole.LoadCanvasText(canvas.CanvasStreamText()));
+    EXPECT_EQ(whole.LoadReport(), "");
+    // A conversion error names the shape and what it took with it.
+    const std::string bad = "<Canvas>\r\n" + kFrame + fiveShapes(" Angle='30.5'") + "<Canvas>\r\n";
+    EXPECT_FALSE(whole.LoadCanvasText(bad));
+    EXPECT_EQ(whole.LoadReport().rfind("The label could not be read completely: shape 3 (Rectangle) holds a "
+                                       "value that cannot be read",
+                                       0),
+              0u)
+        << whole.LoadReport();
+    EXPECT_NE(whole.LoadReport().find("it and the 2 shapes after it are missing (Rectangle, Rectangle)"),
+              std::string::npos)
+        << whole.LoadReport();
+}
+
+TEST_F(CanvasStream, DeeplyNestedStreamsOpenQuicklyWithTheShapesBeforeTheDepth) {
+    std::string text = "<Canvas>\r\n" + kFrame + "<Shapes>\r\n" + shapeMarkup("Rectangle", 0, 0, 1, 1) +
+                       "\r\n<Rectangle>\r\n";
+    for (int i = 0; i < 200'000; ++i)
+        text += "<a>";
+    EXPECT_TRUE(canvas.LoadCanvasText(text));
+    EXPECT_EQ(canvas.ShapeCount(), 2);
+    EXPECT_FLOAT_EQ(canvas.FrameWidth, 4);
+}
+
+TEST_F(CanvasStream, PolygonsBeyondThePanelsSegmentsKeepTheDefault) {
+    const struct {
+        const char* segments;
+        int expected;
+    } cases[] = {{"999", 999}, {"1000", 5}, {"100000", 5}, {"2", 5}, {"3", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.segments);
+        auto shape = CreateShapeFromMarkup(
+            "<SuqarePolygon><Figure Left='0' Top='0' Right='1' Bottom='1'/><AdditionalProperty Segments='" +
+                std::string(c.segments) + "'/></SuqarePolygon>",
+            &canvas);
+        EXPECT_EQ(static_cast<TSquarePolygon*>(shape.get())->Segments, c.expected);
     }
 }

@@ -52,3 +52,34 @@ TEST(Attributes, AMissingAttributeLeavesTheField) {
     EXPECT_EQ(count, 300);
     EXPECT_TRUE(on);
 }
+
+TEST(Attributes, TextAttributesReadBackExactlyWhateverTheyHold) {
+    // The attribute form cannot hold '>' or both kinds of quote; such a value also goes into a
+    // child element, and an older reader still finds a look-alike in the attribute.
+    const std::string values[] = {
+        "Price > 10", "5' 3\" tall",     "a>b'c\"d", "<b>",  "  blanks kept  ",
+        "x ]]> y",    "line\r\nbreak >", "",         "it's", "plain",
+    };
+    for (const std::string& value : values) {
+        SCOPED_TRACE(value);
+        TXMLParser doc;
+        doc.SetName("Shape");
+        TXMLNode* property = doc.AddChild("DataProperty");
+        AddTextAttribute(property, "DataValue", value);
+        property->AddAttribute("DataOrigin", "0");
+        doc.AddChild("Above")->AddAttribute("Kept", "yes");
+
+        TXMLParser back;
+        back.Parse(doc.ToText());
+        EXPECT_EQ(back.LastError(), "");
+        QString read;
+        ASSERT_TRUE(ReadTextAttribute(ChildOf(&back, "DataProperty"), "DataValue", read));
+        EXPECT_EQ(read, FromStoredText(value));
+        EXPECT_EQ(ChildOf(&back, "DataProperty")->GetAttribute("DataOrigin"), "0");
+        EXPECT_EQ(ChildOf(&back, "Above")->GetAttribute("Kept"), "yes");
+        // What an older reader sees: the attribute, looking like the value.
+        const std::string& standIn = ChildOf(&back, "DataProperty")->GetAttribute("DataValue");
+        EXPECT_EQ(standIn.size(), value.size());
+        EXPECT_EQ(AttributeCanHold(value), standIn == value);
+    }
+}

@@ -161,3 +161,37 @@ TEST(MarkupReader, DeepTreeWritesAndReadsBack) {
     EXPECT_EQ(again.LastError(), "");
     EXPECT_EQ(again.ToText(), text);
 }
+
+TEST(MarkupReader, DeepDocumentsKeepTheirTreeAndABoundedErrorText) {
+    // 200,000 unclosed levels: the error text would be the whole indented tree, whose size grows
+    // with the square of the depth. It is cut, and the tree before the break stays.
+    const int depth = 200'000;
+    std::string text = "<Canvas><Shapes><Rectangle><Figure Left='1'/></Rectangle>";
+    for (int i = 0; i < depth; ++i)
+        text += "<a>";
+    TXMLParser doc;
+    doc.Parse(text);
+    EXPECT_NE(doc.LastError(), "");
+    EXPECT_LT(doc.LastError().size(), 10'000u);
+    EXPECT_GT(doc.ErrorPosition(), 0u);
+    const TXMLNode* shapes = doc.FindChild("Shapes");
+    ASSERT_NE(shapes, nullptr);
+    ASSERT_NE(shapes->FindChild("Rectangle"), nullptr);
+    EXPECT_EQ(shapes->FindChild("Rectangle")->FindChild("Figure")->GetAttribute("Left"), "1");
+}
+
+TEST(MarkupReader, AMillionAttributesReadInOnePass) {
+    // A name given twice keeps its first place and its last value.
+    std::string text = "<A";
+    const int count = 1'000'000;
+    for (int i = 0; i < count; ++i)
+        text += " n" + std::to_string(i) + "='" + std::to_string(i) + "'";
+    text += " n0='again'/>";
+    TXMLParser doc;
+    doc.Parse(text);
+    EXPECT_EQ(doc.LastError(), "");
+    ASSERT_EQ(doc.AttributeCount(), count);
+    EXPECT_EQ(doc.AttributeAt(0).Name, "n0");
+    EXPECT_EQ(doc.AttributeAt(0).Value, "again");
+    EXPECT_EQ(doc.AttributeAt(count - 1).Value, std::to_string(count - 1));
+}

@@ -1,6 +1,7 @@
 #include "markup/StoredText.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -200,4 +201,38 @@ TEST(StoredText, Escapes) {
     EXPECT_EQ(AttributeLookAlikes("it's <b>"), "it\x92s \x8B"
                                                "b\x9B");
     EXPECT_EQ(AttributeLookAlikes("\"&"), "\"&");
+}
+
+TEST(StoredText, NumbersOutOfRangeAreConversionErrors) {
+    // Beyond double range, beyond single range for a single-precision field: refused, never
+    // infinity and never 0. Too small for the type reads as 0.
+    const char* tooLarge[] = {"1e400", "1E999", "-1e400", "1E+99999999999999999999"};
+    for (const char* text : tooLarge) {
+        SCOPED_TRACE(text);
+        EXPECT_THROW(TextToFloat(text), EConvertError);
+        EXPECT_THROW(TextToSingle(text), EConvertError);
+    }
+    for (const char* text : {"1e39", "-3.5E38"}) {
+        SCOPED_TRACE(text);
+        EXPECT_NO_THROW(TextToFloat(text));
+        EXPECT_THROW(TextToSingle(text), EConvertError);
+    }
+    EXPECT_EQ(TextToFloat("1e-400"), 0);
+    EXPECT_EQ(TextToFloat("0.000e500"), 0);
+    EXPECT_EQ(TextToSingle("1e-50"), 0);
+    EXPECT_EQ(TextToSingle("3.4e38"), 3.4e38f);
+
+    // Whatever a field holds is written as something the reader takes back.
+    const double values[] = {
+        std::numeric_limits<double>::infinity(),  -std::numeric_limits<double>::infinity(),
+        std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<float>::max(),
+        -std::numeric_limits<float>::max(),       std::numeric_limits<float>::denorm_min()};
+    for (const double v : values) {
+        SCOPED_TRACE(v);
+        const std::string text = FloatToText(v);
+        EXPECT_NO_THROW(TextToSingle(text)) << text;
+    }
+    EXPECT_EQ(FloatToText(std::numeric_limits<double>::quiet_NaN()), "0");
+    EXPECT_EQ(TextToSingle(FloatToText(-std::numeric_limits<double>::infinity())),
+              -std::numeric_limits<float>::max());
 }

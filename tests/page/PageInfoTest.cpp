@@ -3,7 +3,9 @@
 #include "markup/StoredText.h"
 
 #include <QPrinter>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace quill::page;
 
@@ -48,6 +50,23 @@ TEST(PageInfo, TwoDecimalFormat) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FormatTwoDecimals(c.value), c.text);
     }
+    // Beyond what hundredths in a whole number hold, and beyond single range: still a number
+    // the page-info reader takes back, never a wrapped negative one.
+    for (const double v : {9.3e16, -9.3e16, 3.4e38, 1e300, std::numeric_limits<double>::infinity()}) {
+        SCOPED_TRACE(v);
+        const std::string text = FormatTwoDecimals(v);
+        EXPECT_EQ(text.front() == '-', v < 0) << text;
+        EXPECT_TRUE(text.ends_with(".00")) << text;
+        if (std::fabs(v) < 1e38) EXPECT_EQ(quill::markup::TextToFloat(text), v) << text;
+    }
+    TPageInfo info;
+    info.LabelWidth = 9.3e16f;
+    TPageInfo back;
+    back.ReadStream(info.WriteStream());
+    EXPECT_EQ(back.LabelWidth, 9.3e16f);
+    // A width beyond any number is a conversion error, not 0.
+    EXPECT_THROW(back.ReadStream("<PageInfo><Label><Outside Width='1E999'/></Label></PageInfo>"),
+                 quill::markup::EConvertError);
 }
 
 TEST(PageInfo, CopyGoesThroughTheStreamAndRoundsToTwoDecimals) {

@@ -145,7 +145,9 @@ TEST(ProjectHeader, ReadHeaderTakesNamesAndModeAndEmptiesMissingAttributes) {
 }
 
 TEST(ProjectHeader, BadDataModeRaisesAndChangesNothing) {
-    for (const char* mode : {"x", "", "2", "-1", "1.5"}) {
+    // A mode that is no whole number; one that is a number this program does not know opens
+    // without data (see ProjectRoundTrip.UnknownDataModeOpensLayoutAndLabelWithoutData).
+    for (const char* mode : {"x", "", "1.5"}) {
         SCOPED_TRACE(mode);
         TBaseInfo info;
         info.Author = QStringLiteral("Keep");

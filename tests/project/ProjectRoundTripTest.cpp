@@ -93,6 +93,26 @@ std::map<QString, std::string> elementsOf(const QString& file) {
     return out;
 }
 
+// The lines without their leading blanks. A frame is stored as built on the first save and as
+// the markup writer indents it once it has been read back; nothing else differs.
+std::string unindented(const std::string& text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && c == ' ') continue;
+        lineStart = c == '\n';
+        out += c;
+    }
+    return out;
+}
+
+std::map<QString, std::string> unindentedElementsOf(const QString& file) {
+    auto out = elementsOf(file);
+    for (auto& [path, bytes] : out)
+        bytes = unindented(bytes);
+    return out;
+}
+
 // A project that uses every part: a page layout away from the defaults, the label frame made from
 // it, one shape of every kind (barcodes of each family) and a datasheet with a quantity column.
 struct RichProject {
@@ -249,7 +269,7 @@ TEST(ProjectRoundTrip, EveryPartComesBackFromTheFile) {
     EXPECT_EQ(back.PageInfo.Rows, 3);
 
     // Canvas: the frame and every shape in stacking order, each to its markup.
-    EXPECT_EQ(back.Canvas.FrameText(), original.doc.Canvas.FrameText());
+    EXPECT_EQ(unindented(back.Canvas.FrameText()), unindented(original.doc.Canvas.FrameText()));
     EXPECT_FLOAT_EQ(back.Canvas.FrameWidth, 3.5f);
     EXPECT_FLOAT_EQ(back.Canvas.FrameHeight, 1.75f);
     EXPECT_EQ(shapeTexts(back.Canvas), shapes);
@@ -319,7 +339,10 @@ TEST(ProjectRoundTrip, SavingWhatWasOpenedWritesTheSameStreams) {
     const QString folder = TestFolder();
     RichProject original;
     original.doc.File.SaveProject(folder + "/first.qvx");
-    const auto first = elementsOf(folder + "/first.qvx");
+    auto first = elementsOf(folder + "/first.qvx");
+    // The new label's frame is stored as it was built, without indentation.
+    EXPECT_NE(first.at("Canvas\\CanvasInfo.dat").find("<Canvas>\r\n<Frame>\r\n<OutsideFigurePnts>\r\n<P0 "),
+              std::string::npos);
 
     QString previous = folder + "/first.qvx";
     for (const char* name : {"/second.qvx", "/third.qvx"}) {
@@ -327,7 +350,13 @@ TEST(ProjectRoundTrip, SavingWhatWasOpenedWritesTheSameStreams) {
         TProjectDocument doc;
         ASSERT_TRUE(doc.File.OpenProject(previous));
         doc.File.SaveProject(folder + name);
-        const auto again = elementsOf(folder + name);
+        auto again = elementsOf(folder + name);
+        if (previous.endsWith("/first.qvx")) {
+            // Read back, the frame is in the writer's layout; from then on every save is the same.
+            EXPECT_EQ(unindented(again.at("Canvas\\CanvasInfo.dat")),
+                      unindented(first.at("Canvas\\CanvasInfo.dat")));
+            first.at("Canvas\\CanvasInfo.dat") = again.at("Canvas\\CanvasInfo.dat");
+        }
         ASSERT_EQ(again.size(), first.size());
         for (const auto& [path, bytes] : first) {
             SCOPED_TRACE(path.toStdString());
@@ -388,7 +417,7 @@ TEST(ProjectRoundTrip, DataModeOneStoresTheQueryWithoutItsPassword) {
     EXPECT_EQ(shown.doc.Datasheet.ColumnNames(), QStringList{"Data1"});
     EXPECT_EQ(shown.doc.Datasheet.DataRowCount(), 1);
     shown.doc.File.SaveProject(folder + "/again.qvx");
-    EXPECT_EQ(elementsOf(folder + "/again.qvx"), elements);
+    EXPECT_EQ(unindentedElementsOf(folder + "/again.qvx"), unindentedElementsOf(folder + "/query.qvx"));
 
     // Back to own data: the grid stream replaces the query's streams.
     shown.doc.File.SetOwnData();
@@ -448,6 +477,11 @@ TEST(ProjectRoundTrip, DamagedStreamsKeepWhatWasReadBeforeThem) {
     EXPECT_FLOAT_EQ(doc.Canvas.FrameWidth, 3.5f);
     EXPECT_EQ(doc.Datasheet.DataRowCount(), 3);
     EXPECT_EQ(doc.Datasheet.PrintList(), (std::vector<int>{1, 1, 3}));
+    // The open says what is missing.
+    ASSERT_EQ(doc.File.Info.Warnings().size(), 1);
+    EXPECT_TRUE(doc.File.Info.Warnings()[0].contains("shape 3")) << doc.File.Info.Warnings()[0].toStdString();
+    EXPECT_TRUE(doc.File.Info.Warnings()[0].contains("shapes after it are missing"))
+        << doc.File.Info.Warnings()[0].toStdString();
 
     // A bad number in the grid: the open fails after page info and canvas were read; the file
     // name and the modified flags stay as they were.
@@ -470,6 +504,30 @@ TEST(ProjectRoundTrip, DamagedStreamsKeepWhatWasReadBeforeThem) {
     TProjectDocument third;
     EXPECT_ANY_THROW(third.File.OpenProject(folder + "/no-grid.qvx"));
     EXPECT_EQ(third.Canvas.ShapeCount(), 13);
+}
+
+TEST(ProjectRoundTrip, UnknownDataModeOpensLayoutAndLabelWithoutData) {
+    const QString folder = TestFolder();
+    RichProject original;
+    original.doc.File.SaveProject(folder + "/good.qvx");
+    auto elements = elementsOf(folder + "/good.qvx");
+    std::string& header = elements["BaseInfo.dat"];
+    const auto at = header.find("OwnGridDataFrom='0'");
+    ASSERT_NE(at, std::string::npos);
+    header.replace(at, 19, "OwnGridDataFrom='7'");
+    writeElements(folder + "/mode7.qvx", elements);
+
+    TProjectDocument doc;
+    doc.Datasheet.SetCell(1, 1, QStringLiteral("from before"));
+    ASSERT_TRUE(doc.File.OpenProject(folder + "/mode7.qvx"));
+    EXPECT_EQ(doc.Canvas.ShapeCount(), 13);
+    EXPECT_FLOAT_EQ(doc.PageInfo.LabelWidth, 3.5f);
+    EXPECT_EQ(doc.Datasheet.ColumnNames(), QStringList{"Data1"});
+    EXPECT_EQ(doc.Datasheet.Cell(1, 1), QString());
+    ASSERT_EQ(doc.File.Info.Warnings().size(), 1);
+    EXPECT_TRUE(doc.File.Info.Warnings()[0].contains("data mode '7'"))
+        << doc.File.Info.Warnings()[0].toStdString();
+    EXPECT_TRUE(original.doc.File.Info.Warnings().isEmpty());
 }
 
 TEST(ProjectRoundTrip, NewProjectStartsFromThePageInfo) {
