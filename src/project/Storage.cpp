@@ -9,6 +9,7 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include "data/Gsf.h"
 #include "project/Storage.h"
 
 #include <QFile>
@@ -34,15 +35,7 @@ constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1
 constexpr qint64 kHeaderSize = 512;
 
 void initGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // A damaged file is reported by our own exceptions; the library's warnings about it
-        // would only clutter the terminal.
-        const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
-        for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR), quiet, nullptr);
-    });
+    data::InitGsf();
 }
 
 // Owns one GObject reference.
