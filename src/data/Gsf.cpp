@@ -31,9 +31,12 @@ void InitGsf() {
     static std::once_flag once;
     std::call_once(once, [] {
         gsf_init();
-        // Every domain the library logs under; errors (which abort) keep GLib's own handling.
+        // Every domain the library logs under, and the unnamed one that some of its parts use
+        // (no other library of the program logs there); errors, which abort, keep GLib's own
+        // handling.
         const gpointer wanted = debugWanted() ? GINT_TO_POINTER(1) : nullptr;
-        for (const char* domain : {"libgsf", "libgsf:msole", "libgsf:zip", "libgsf:tar", "libgsf:open_pkg"})
+        for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "libgsf:zip",
+                                   "libgsf:tar", "libgsf:open_pkg"})
             g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR), logHandler,
                               wanted);
     });
