@@ -241,6 +241,7 @@ TSafeSave::TSafeSave(const QString& fileName, int lockTimeoutMs)
     const QByteArray target = resolveLinks(QFile::encodeName(fileName), &error);
     if (error) Fail(error);
     m_target = QFile::decodeName(target);
+    m_targetNative = target;
     struct stat st {};
     const bool exists = ::stat(target.constData(), &st) == 0;
     if (exists && S_ISDIR(st.st_mode))
@@ -287,7 +288,7 @@ void TSafeSave::Commit() {
     if (m_device)
         if (const int code = m_device->Flush()) Fail(code);
     if (::fsync(m_fd) != 0) Fail(errno);
-    const QByteArray target = QFile::encodeName(m_target);
+    const QByteArray& target = m_targetNative;
     const QByteArray folder = folderOf(target);
     if (m_anonymous) {
         // An anonymous file gets a name of our own making first (a link cannot replace a file),

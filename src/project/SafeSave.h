@@ -87,6 +87,7 @@ private:
 
     QString m_fileName;
     QString m_target;
+    QByteArray m_targetNative; // the system's bytes: a name need not be UTF-8
     TFileLock m_lock;
     int m_fd = -1;
     bool m_anonymous = false;
