@@ -1,5 +1,5 @@
-// Reading an .xls workbook (freexl): each input is written to a file and imported. A refusal is
-// fine; a crash, a sanitizer report, a hang or a memory blow-up is not.
+// Reading an .xls workbook (our record reader over libgsf): each input is written to a file and
+// imported. A refusal is fine; a crash, a sanitizer report, a hang or a memory blow-up is not.
 #include "data/DataFiles.h"
 
 #include <QFile>

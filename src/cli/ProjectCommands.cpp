@@ -20,6 +20,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <ostream>
 #include <string>
 
@@ -136,6 +137,9 @@ int runGuarded(std::ostream& err, const std::function<int()>& body) {
     } catch (const CommandError& e) {
         err << "quillmark-batch: " << e.message << '\n';
         return e.status;
+    } catch (const std::bad_alloc&) {
+        err << "quillmark-batch: there is not enough memory to finish the command\n";
+        return kExitError;
     } catch (const std::exception& e) {
         err << "quillmark-batch: " << e.what() << '\n';
         return kExitError;

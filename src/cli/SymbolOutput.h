@@ -20,7 +20,9 @@ enum class OutputFormat { Png, Svg, Pdf };
 // The format named by a file's extension (case-insensitive); false when it is none of the three.
 bool OutputFormatOf(const QString& path, OutputFormat& format);
 
-// Writes the drawing; returns an empty string or the reason it could not be written.
+// Writes the drawing through a temporary file renamed over `path` when complete (every write
+// checked); returns an empty string or the reason it could not be written, the previous file
+// then being left as it was.
 QString WriteSymbol(const SymbolDrawing& drawing, const QString& path, OutputFormat format, int dpi);
 
 } // namespace quill::cli

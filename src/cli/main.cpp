@@ -4,8 +4,15 @@
 #include "cli/BarcodeCommand.h"
 #include "cli/ProjectCommands.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 #include <iostream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +34,44 @@ void messageHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     std::cerr << qFormatLogMessage(type, context, message).toStdString() << '\n';
 }
 
+// Arguments as texts. File names are the system's bytes and need not be UTF-8, which a text
+// cannot hold. Such a name of an existing file, or after an output option, is given a link with a
+// UTF-8 name in a private folder for the run: reading follows the link, and saving follows every
+// link to the real name, so the file read or written is the one the bytes name.
+class Arguments {
+public:
+    QStringList take(int argc, char** argv) {
+        QStringList args;
+        for (int i = 1; i < argc; ++i) {
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString text = utf8.decode(QByteArrayView(argv[i]));
+            const bool afterOutputOption = !args.isEmpty() && (args.last() == QLatin1String("-o") ||
+                                                               args.last() == QLatin1String("--output"));
+            struct stat st {};
+            if (utf8.hasError() && (afterOutputOption || ::lstat(argv[i], &st) == 0))
+                args << linkFor(argv[i], text);
+            else
+                args << text;
+        }
+        return args;
+    }
+
+private:
+    QString linkFor(const char* name, const QString& shown) {
+        if (!m_folder.isValid()) return shown;
+        QByteArray target(name);
+        if (!target.startsWith('/')) target = QFile::encodeName(QDir::currentPath()) + '/' + target;
+        // The readable part of the name stays, so that messages still say which file it was.
+        const QString link =
+            m_folder.path() + u'/' + QString::number(++m_count) + u'-' + QFileInfo(shown).fileName();
+        if (::symlink(target.constData(), QFile::encodeName(link).constData()) != 0) return shown;
+        return link;
+    }
+
+    QTemporaryDir m_folder;
+    int m_count = 0;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -35,9 +80,8 @@ int main(int argc, char** argv) {
     qInstallMessageHandler(messageHandler);
     QGuiApplication app(argc, argv);
 
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromUtf8(argv[i]);
+    Arguments arguments;
+    QStringList args = arguments.take(argc, argv);
     if (args.isEmpty()) {
         std::cerr << kUsage;
         return 1;

@@ -3,7 +3,10 @@
 #include "markup/StoredText.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QTime>
 #include <algorithm>
+#include <cmath>
 
 namespace quill::data::files {
 
@@ -71,6 +74,52 @@ TGridData SheetCells::toGrid(const QString& path) && {
 
 std::string numberText(double value) {
     return markup::FloatToText(value);
+}
+
+std::string serialDateText(double serial, bool date1904) {
+    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) return numberText(serial);
+    double days = std::floor(serial);
+    long long seconds = std::llround((serial - days) * 86400.0);
+    if (seconds >= 86400) days += 1, seconds -= 86400;
+    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
+    QDate date;
+    if (date1904) {
+        date = QDate(1904, 1, 1).addDays(static_cast<qint64>(days));
+    } else {
+        // Serial 60 is the 29 February 1900 that the 1900 date system counts but never was.
+        if (days >= 61)
+            date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
+        else if (days >= 1)
+            date = QDate(1899, 12, 31).addDays(static_cast<qint64>(days));
+    }
+    if (days < 1 && !date1904) return time.toString(QStringLiteral("HH:mm:ss")).toStdString();
+    QString out = date.toString(QStringLiteral("yyyy-MM-dd"));
+    if (seconds != 0) out += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
+    return out.toStdString();
+}
+
+bool isDateFormat(int id, const QString& code) {
+    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
+        return true;
+    if (code.isEmpty()) return false;
+    bool inQuote = false, inBracket = false;
+    for (qsizetype i = 0; i < code.size(); ++i) {
+        const QChar ch = code[i];
+        if (inQuote) {
+            inQuote = ch != u'"';
+        } else if (inBracket) {
+            inBracket = ch != u']';
+        } else if (ch == u'"') {
+            inQuote = true;
+        } else if (ch == u'[') {
+            inBracket = true;
+        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
+            ++i;
+        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace quill::data::files

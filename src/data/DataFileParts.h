@@ -53,4 +53,12 @@ struct SheetCells {
 // A spreadsheet number as the datasheet shows it.
 std::string numberText(double value);
 
+// A spreadsheet serial date (days since the epoch of the workbook) as "yyyy-MM-dd[ hh:mm:ss]",
+// or "hh:mm:ss" for a time of day alone; a serial outside the calendar stays a number.
+std::string serialDateText(double serial, bool date1904);
+
+// Whether a number format shows a date or time: the built-in date formats by number, or a format
+// code with date or time letters outside quoted text, escapes and bracketed sections.
+bool isDateFormat(int id, const QString& code);
+
 } // namespace quill::data::files

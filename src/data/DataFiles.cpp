@@ -5,6 +5,7 @@
 #include "data/DataFileParts.h"
 
 #include <QFileInfo>
+#include <new>
 
 namespace quill::data {
 
@@ -12,9 +13,13 @@ using namespace files;
 
 TGridData ReadDataFile(const QString& path) {
     const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == u"TXT" || ext == u"CSV") return ReadDelimitedFile(path);
-    if (ext == u"XLS") return ReadXlsFile(path);
-    if (ext == u"XLSX") return ReadXlsxFile(path);
+    try {
+        if (ext == u"TXT" || ext == u"CSV") return ReadDelimitedFile(path);
+        if (ext == u"XLS") return ReadXlsFile(path);
+        if (ext == u"XLSX") return ReadXlsxFile(path);
+    } catch (const std::bad_alloc&) {
+        fail(tr("There is not enough memory to open the file \"%1\".").arg(path));
+    }
     fail(tr("\"%1\": files of this kind cannot be imported here (text .txt and .csv, spreadsheets .xls and "
             ".xlsx).")
              .arg(path));

@@ -1,6 +1,6 @@
 #pragma once
-// Data files of the datasheet: delimited text, .xls (freexl) and .xlsx (libzip + Qt's XML reader)
-// in; comma-separated text and .xlsx (libxlsxwriter) out.
+// Data files of the datasheet: delimited text, .xls (our own reader of the workbook's records, over
+// libgsf) and .xlsx (libzip + Qt's XML reader) in; comma-separated text and .xlsx (libxlsxwriter) out.
 //
 // Every reader builds a complete grid or throws EDataError with a message naming the file and
 // the reason; the datasheet swaps the grid in only on success. The first row of a file supplies
@@ -24,7 +24,9 @@ char DetectDelimiter(std::string_view firstLine);
 TGridData ParseDelimitedText(std::string_view bytes);
 
 TGridData ReadDelimitedFile(const QString& path);
-// The first worksheet of an .xls file (freexl does not tell which sheet was active).
+// The active worksheet of an .xls file (Excel 95 or later); the first worksheet when the active
+// tab is not one. Numbers in a date format come as dates, formulas as their stored results,
+// true/false cells as "TRUE" and "FALSE", error values as their text ("#DIV/0!").
 TGridData ReadXlsFile(const QString& path);
 // The active worksheet of an .xlsx file.
 TGridData ReadXlsxFile(const QString& path);

@@ -24,30 +24,6 @@ namespace {
 // An .xlsx part larger than this is taken for a damaged or hostile archive.
 constexpr zip_uint64_t kMaxXlsxPart = 512ull << 20;
 
-// A spreadsheet serial date (days since the epoch of the workbook) as "yyyy-MM-dd[ hh:mm:ss]",
-// the form freexl gives for .xls dates, so both spreadsheet kinds load dates alike.
-std::string serialDateText(double serial, bool date1904) {
-    if (!std::isfinite(serial) || serial < 0 || serial > 2958466.0) return numberText(serial);
-    double days = std::floor(serial);
-    long long seconds = std::llround((serial - days) * 86400.0);
-    if (seconds >= 86400) days += 1, seconds -= 86400;
-    const QTime time = QTime(0, 0).addSecs(static_cast<int>(seconds));
-    QDate date;
-    if (date1904) {
-        date = QDate(1904, 1, 1).addDays(static_cast<qint64>(days));
-    } else {
-        // Serial 60 is the 29 February 1900 that the 1900 date system counts but never was.
-        if (days >= 61)
-            date = QDate(1899, 12, 30).addDays(static_cast<qint64>(days));
-        else if (days >= 1)
-            date = QDate(1899, 12, 31).addDays(static_cast<qint64>(days));
-    }
-    if (days < 1 && !date1904) return time.toString(QStringLiteral("HH:mm:ss")).toStdString();
-    QString out = date.toString(QStringLiteral("yyyy-MM-dd"));
-    if (seconds != 0) out += u' ' + time.toString(QStringLiteral("HH:mm:ss"));
-    return out.toStdString();
-}
-
 class XlsxArchive {
 public:
     explicit XlsxArchive(const QString& path) : m_path(path) {
@@ -120,32 +96,6 @@ bool parseCellRef(QStringView ref, std::uint32_t& row, std::uint32_t& col) {
     row = static_cast<std::uint32_t>(r - 1);
     col = static_cast<std::uint32_t>(c - 1);
     return true;
-}
-
-// Whether a number format shows a date or time: the built-in date formats, or a custom code with
-// date or time letters outside quoted text, escapes and bracketed sections.
-bool isDateFormat(int id, const QString& code) {
-    if ((id >= 14 && id <= 22) || (id >= 27 && id <= 36) || (id >= 45 && id <= 47) || (id >= 50 && id <= 58))
-        return true;
-    if (code.isEmpty()) return false;
-    bool inQuote = false, inBracket = false;
-    for (qsizetype i = 0; i < code.size(); ++i) {
-        const QChar ch = code[i];
-        if (inQuote) {
-            inQuote = ch != u'"';
-        } else if (inBracket) {
-            inBracket = ch != u']';
-        } else if (ch == u'"') {
-            inQuote = true;
-        } else if (ch == u'[') {
-            inBracket = true;
-        } else if (ch == u'\\' || ch == u'_' || ch == u'*') {
-            ++i;
-        } else if (QStringLiteral("dDmMyYhHsS").contains(ch)) {
-            return true;
-        }
-    }
-    return false;
 }
 
 QString partPath(const QString& target) {

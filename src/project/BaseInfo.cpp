@@ -4,8 +4,14 @@
 #include "markup/StoredText.h"
 #include "project/SafeSave.h"
 
+#include <QFile>
 #include <QStringList>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <new>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -198,7 +204,7 @@ void TBaseInfo::SaveProject(const QString& fileName) {
 
     TSafeSave save(fileName, LockTimeoutMs);
     {
-        auto root = CreateStorageFile(save.TempFileName());
+        auto root = CreateStorageFileIn(save.Descriptor(), fileName);
         root->CreateStream(kHeaderStream, true)->WriteBytes(BuildHeader());
         // A storage is opened again when an earlier part already made it, never replaced.
         std::shared_ptr<TStgStorage> last;
@@ -231,9 +237,29 @@ void TBaseInfo::SaveProject(const QString& fileName) {
 }
 
 bool TBaseInfo::OpenProject(const QString& fileName) {
+    try {
+        return OpenProjectFile(fileName);
+    } catch (const std::bad_alloc&) {
+        // The parts read before stay loaded, as after any failure; the message must say what
+        // happened, not the name of an exception class.
+        throw EProjectError(
+            QStringLiteral("There is not enough memory to open the file '%1'.").arg(fileName).toStdString());
+    }
+}
+
+bool TBaseInfo::OpenProjectFile(const QString& fileName) {
     m_lastMessage.clear();
     m_warnings.clear();
     TFileLock lock(fileName, LockTimeoutMs);
+    // A file that is there but may not be read has no unknown format: say what stands in the way.
+    if (const int fd = ::open(QFile::encodeName(fileName).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        fd >= 0) {
+        ::close(fd);
+    } else if (errno == EACCES || errno == EPERM) {
+        throw EProjectError(QStringLiteral("The file '%1' cannot be read: %2.")
+                                .arg(fileName, QString::fromLocal8Bit(std::strerror(errno)))
+                                .toStdString());
+    }
     if (!IsStorageFile(fileName)) {
         Refuse(QStringLiteral("Unknown file format!"));
         return false;

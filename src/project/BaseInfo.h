@@ -130,13 +130,16 @@ public:
     void SaveProject(const QString& fileName);
     // Reads a project. False after reporting "Unknown file format!" or the version refusal
     // (nothing changed). Other failures throw with a message naming what is wrong; parts read
-    // before the failure stay loaded, FileName and the modified flags stay as they were.
+    // before the failure stay loaded, FileName and the modified flags stay as they were. A file
+    // that may not be read says so (not "Unknown file format!"); running out of memory throws
+    // EProjectError "There is not enough memory to open the file '...'.".
     bool OpenProject(const QString& fileName);
 
     bool IsProjectModified() const;
     void ClearModifiedFlags();
 
 private:
+    bool OpenProjectFile(const QString& fileName);
     void Refuse(const QString& message);
     QString m_lastMessage;
     QStringList m_warnings;

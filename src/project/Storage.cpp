@@ -9,6 +9,7 @@
 #include <gsf/gsf-output.h>
 #include <gsf/gsf-utils.h>
 
+#include "data/Gsf.h"
 #include "project/Storage.h"
 
 #include <QFile>
@@ -34,15 +35,7 @@ constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1
 constexpr qint64 kHeaderSize = 512;
 
 void initGsf() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        gsf_init();
-        // A damaged file is reported by our own exceptions; the library's warnings about it
-        // would only clutter the terminal.
-        const auto quiet = [](const gchar*, GLogLevelFlags, const gchar*, gpointer) {};
-        for (const char* domain : {"libgsf", "libgsf:msole"})
-            g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR), quiet, nullptr);
-    });
+    data::InitGsf();
 }
 
 // Owns one GObject reference.
@@ -100,6 +93,7 @@ struct MemNode {
 
 struct WrittenFile {
     QString path;
+    int fd = -1; // written into this descriptor instead of the file `path` names
     MemNode root;
 };
 
@@ -448,7 +442,16 @@ void writeTree(GsfOutfile* dir, const MemNode& node, const QString& path) {
 void writeFile(const WrittenFile& file) {
     initGsf();
     const QByteArray native = QFile::encodeName(file.path);
-    FILE* f = std::fopen(native.constData(), "wb");
+    FILE* f = nullptr;
+    if (file.fd >= 0) {
+        // A copy of the descriptor, so that closing the stream leaves the caller's open.
+        const int fd = ::ftruncate(file.fd, 0) == 0 && ::lseek(file.fd, 0, SEEK_SET) == 0
+                           ? ::fcntl(file.fd, F_DUPFD_CLOEXEC, 0)
+                           : -1;
+        if (fd >= 0 && !(f = ::fdopen(fd, "wb"))) ::close(fd);
+    } else {
+        f = std::fopen(native.constData(), "wb");
+    }
     if (!f) fail(QStringLiteral("Cannot create the file %1: %2").arg(quoted(file.path), errnoText(errno)));
     struct FileCloser {
         FILE* f;
@@ -504,6 +507,19 @@ std::shared_ptr<TStgStorage> CreateStorageFile(const QString& fileName) {
     auto root = std::make_shared<TStgStorage>(TStgStorage::Token{}, std::move(data), nullptr);
     root->Commit();
     return root;
+}
+
+std::shared_ptr<TStgStorage> CreateStorageFileIn(int fd, const QString& fileName) {
+    if (fd < 0)
+        fail(QStringLiteral("Cannot create the compound file %1: it is not open.").arg(quoted(fileName)));
+    auto data = std::make_unique<TStgStorageData>();
+    data->writeFile = std::make_shared<WrittenFile>();
+    data->writeFile->path = fileName;
+    data->writeFile->fd = fd;
+    data->writeFile->root.isStorage = true;
+    data->node = &data->writeFile->root;
+    data->writable = true;
+    return std::make_shared<TStgStorage>(TStgStorage::Token{}, std::move(data), nullptr);
 }
 
 bool IsStorageFile(const QString& fileName) {

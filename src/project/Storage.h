@@ -97,6 +97,7 @@ public:
 private:
     friend class TStgStream;
     friend std::shared_ptr<TStgStorage> CreateStorageFile(const QString& fileName);
+    friend std::shared_ptr<TStgStorage> CreateStorageFileIn(int fd, const QString& fileName);
     friend std::shared_ptr<TStgStorage> OpenStorageFile(const QString& fileName);
     struct Token {};
 
@@ -165,6 +166,10 @@ private:
 // Creates a compound file, replacing any file of that name, and returns its (writable) root.
 // The empty document is on disk at once; the content follows on Commit().
 std::shared_ptr<TStgStorage> CreateStorageFile(const QString& fileName);
+// A compound file built in memory and written by Commit() into the open descriptor `fd` (a safe
+// save's temporary file; the caller keeps and closes it), from its start, replacing what it held.
+// Messages name `fileName`, the file the content is meant for.
+std::shared_ptr<TStgStorage> CreateStorageFileIn(int fd, const QString& fileName);
 // False for an empty name, a missing file or anything but a regular file starting with the
 // compound-file signature.
 bool IsStorageFile(const QString& fileName);

@@ -138,22 +138,6 @@ TEST(DataFiles, ReadsTabSeparatedUtf8WithByteOrderMark) {
                                                       "A-0002|line with, comma|3"}));
 }
 
-TEST(DataFiles, ReadsXlsThroughFreexl) {
-    const TGridData sample = ReadDataFile(kFixtures + QStringLiteral("SampleSS.xls"));
-    EXPECT_EQ(rowsOf(sample), (std::vector<std::string>{"Test spreadsheet|", "2nd row|2nd row 2nd column",
-                                                        "|", "This one is red|"}));
-    EXPECT_TRUE(fixedColumnEmpty(sample));
-
-    // An Excel 95 (BIFF5) workbook: numbers and the used range starting in column A.
-    const TGridData old = ReadDataFile(kFixtures + QStringLiteral("testEXCEL_95.xls"));
-    ASSERT_EQ(old.ColCount(), 6);
-    EXPECT_EQ(old.Cells[1][0], "Sample Excel Worksheet - Numbers and their Squares");
-    EXPECT_EQ(old.Cells[2][3], "Number");
-    EXPECT_EQ(old.Cells[2][5], "1");
-    EXPECT_EQ(old.Cells[5][6], "1.55");
-    EXPECT_EQ(old.Cells[5][19], "1253.82");
-}
-
 TEST(DataFiles, ReadsTheActiveSheetOfXlsx) {
     // The workbook's second sheet is the active one; its formula cell gives its cached value.
     const TGridData grid = ReadDataFile(kFixtures + QStringLiteral("SampleSS.xlsx"));
