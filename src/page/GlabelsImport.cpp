@@ -155,13 +155,14 @@ public:
     TTemplateFile::TEntry Convert(const TElement& t) const {
         const TElement* geometry = &t;
         QString description = descriptionOf(t);
-        if (const QString equiv = t.Attr("equiv"); !equiv.isEmpty()) {
+        // An equivalent may name another equivalent; a short chain is followed, a loop is not.
+        for (int step = 0; !geometry->Attr("equiv").isEmpty(); ++step) {
+            const QString equiv = geometry->Attr("equiv");
+            if (step == 8) throw TFailure{QStringLiteral("the equivalent parts form a loop")};
             const auto found = m_byPart.constFind(key(t.Attr("brand"), equiv));
             if (found == m_byPart.constEnd())
                 throw TFailure{QStringLiteral("the equivalent part %1 was not found").arg(equiv)};
             geometry = &m_all[*found].Element;
-            if (!geometry->Attr("equiv").isEmpty())
-                throw TFailure{QStringLiteral("the equivalent part %1 is itself an equivalent").arg(equiv)};
             if (description.isEmpty()) description = descriptionOf(*geometry);
         }
 
@@ -249,11 +250,15 @@ public:
         const double x0 = optional(layout, "x0"), y0 = optional(layout, "y0");
         const double dx = nx > 1 ? need(layout, "dx") : width, dy = ny > 1 ? need(layout, "dy") : height;
         const double hSpace = dx - width, vSpace = dy - height;
-        if (x0 < -0.001 || y0 < -0.001) throw TFailure{QStringLiteral("labels start off the paper")};
-        if (hSpace < -0.001 || vSpace < -0.001) throw TFailure{QStringLiteral("labels overlap")};
+        // The catalogue's figures are rounded (points to a tenth, millimetres to a half): a pitch a
+        // hair below the label size or a grid a hair past the edge is its rounding, not the stock.
+        constexpr double kRounding = 0.04; // about 1 mm
+        if (x0 < -kRounding || y0 < -kRounding) throw TFailure{QStringLiteral("labels start off the paper")};
+        if (hSpace < -kRounding || vSpace < -kRounding) throw TFailure{QStringLiteral("labels overlap")};
         const double right = paper.Width - x0 - nx * width - (nx - 1) * hSpace;
         const double bottom = paper.Height - y0 - ny * height - (ny - 1) * vSpace;
-        if (right < -0.01 || bottom < -0.01) throw TFailure{QStringLiteral("labels run off the paper")};
+        if (right < -kRounding || bottom < -kRounding)
+            throw TFailure{QStringLiteral("labels run off the paper")};
 
         const auto len = [](double v) { return number(std::max(0.0, v)); };
         std::string record;
@@ -277,10 +282,10 @@ public:
         add(len(y0));
         add(len(right));
         add(len(bottom));
-        add("0"); // both axes "Custom": the catalogue gives the pitch, so the gaps follow from it
-        add(len(vSpace));
+        add("0");            // both axes "Custom": the catalogue gives the pitch, so the gaps follow from it
+        add(number(vSpace)); // kept as it is, so every label stays where the catalogue puts it
         add("0");
-        add(len(hSpace));
+        add(number(hSpace));
         add("0"); // the counts are the stock's, not recomputed
         add(std::to_string(ny));
         add(std::to_string(nx));

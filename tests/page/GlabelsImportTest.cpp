@@ -98,13 +98,11 @@ TEST(GlabelsImport, EachFigureAndUnitBecomesATemplateOnItsStock) {
 
 TEST(GlabelsImport, WhatCannotBeExpressedIsSkippedByName) {
     const TGlabelsImport import = ImportGlabelsTemplates(kFixtures + QStringLiteral("/stock-templates.xml"));
-    const char* skipped[] = {"Test two-layouts: several layouts",
-                             "Test roll: continuous roll",
-                             "Test too-wide: label larger than the paper",
-                             "Test zero-height: label size zero",
-                             "Test no-columns: rows or columns below 1",
-                             "Test off-the-sheet: labels run off",
-                             "Test lost: the equivalent part nowhere was not found"};
+    const char* skipped[] = {
+        "Test two-layouts: several layouts",          "Test roll: continuous roll",
+        "Test too-wide: label larger than the paper", "Test zero-height: label size zero",
+        "Test no-columns: rows or columns below 1",   "Test off-the-sheet: labels run off",
+        "Test overlapping: labels overlap",           "Test lost: the equivalent part nowhere was not found"};
     ASSERT_EQ(import.Skipped.size(), static_cast<qsizetype>(std::size(skipped)))
         << import.Skipped.join(u'\n').toStdString();
     for (const char* entry : skipped) {
@@ -114,9 +112,9 @@ TEST(GlabelsImport, WhatCannotBeExpressedIsSkippedByName) {
     }
     EXPECT_EQ(import.CategoryCount(), 3);
     const QString summary = import.Summary(3);
-    EXPECT_TRUE(summary.startsWith(QStringLiteral("Imported 7 templates in 3 categories.\nSkipped 7:")))
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Imported 7 templates in 3 categories.\nSkipped 8:")))
         << summary.toStdString();
-    EXPECT_TRUE(summary.endsWith(QStringLiteral("... and 4 more")));
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("... and 5 more")));
 }
 
 TEST(GlabelsImport, AFolderPassesOverABrokenFileWhole) {
@@ -149,9 +147,9 @@ TEST(GlabelsImport, InstalledCatalogueComesOverAndFitsItsPaper) {
         const TPageInfo& info = *l.Info;
         const auto last = info.LabelCell(info.LabelsPerPage() - 1);
         ASSERT_TRUE(last) << l.Name.toStdString();
-        EXPECT_LE(last->X + info.LabelWidth, info.PaperWidth + 0.02)
+        EXPECT_LE(last->X + info.LabelWidth, info.PaperWidth + 0.045)
             << l.Category.toStdString() << " / " << l.Name.toStdString();
-        EXPECT_LE(last->Y + info.LabelHeight, info.PaperHeight + 0.02)
+        EXPECT_LE(last->Y + info.LabelHeight, info.PaperHeight + 0.045)
             << l.Category.toStdString() << " / " << l.Name.toStdString();
     }
 }
