@@ -103,8 +103,8 @@ void TFM_PageSetup::build() {
         right->addWidget(new QLabel(QStringLiteral("Templates:")));
         right->addWidget(m_search);
         right->addWidget(m_templateList);
-        lists->addLayout(left, 2);
-        lists->addLayout(right, 3);
+        lists->addLayout(left, 1);
+        lists->addLayout(right, 1);
         auto* buttons = new QHBoxLayout;
         buttons->addWidget(m_import);
         buttons->addStretch();
