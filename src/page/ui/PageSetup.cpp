@@ -90,6 +90,7 @@ void TFM_PageSetup::build() {
     m_search = named(new QLineEdit, "EDT_Search");
     m_search->setPlaceholderText(QStringLiteral("Search templates"));
     m_search->setClearButtonEnabled(true);
+    m_search->setAccessibleName(QStringLiteral("Search templates"));
     m_templateList = named(new QListWidget, "LST_Templates");
     m_save = named(new QPushButton(QStringLiteral("&Save...")), "BTN_Save");
     m_delete = named(new QPushButton(QStringLiteral("&Delete")), "BTN_Delete");
@@ -97,10 +98,14 @@ void TFM_PageSetup::build() {
     {
         auto* lists = new QHBoxLayout;
         auto* left = new QVBoxLayout;
-        left->addWidget(new QLabel(QStringLiteral("Category:")));
+        auto* categoryCaption = new QLabel(QStringLiteral("Category:"));
+        categoryCaption->setBuddy(m_categories);
+        left->addWidget(categoryCaption);
         left->addWidget(m_categories);
         auto* right = new QVBoxLayout;
-        right->addWidget(new QLabel(QStringLiteral("Templates:")));
+        auto* templatesCaption = new QLabel(QStringLiteral("Templates:"));
+        templatesCaption->setBuddy(m_templateList);
+        right->addWidget(templatesCaption);
         right->addWidget(m_search);
         right->addWidget(m_templateList);
         lists->addLayout(left, 1);
@@ -180,6 +185,7 @@ void TFM_PageSetup::build() {
         o->addRow(QStringLiteral("Height:"), m_labelHeight);
         o->addRow(QStringLiteral("CR"), m_cr);
         auto* inner = named(new QGroupBox, "GB_Inside");
+        inner->setAccessibleName(QStringLiteral("Inside hole"));
         auto* i = new QFormLayout(inner);
         i->addRow(m_inside);
         i->addRow(QStringLiteral("Figure:"), m_insideFigure);
@@ -197,6 +203,7 @@ void TFM_PageSetup::build() {
     auto* printerPage = new QWidget;
     m_printers = named(new QComboBox, "CBX_Printer");
     m_printerSetup = named(new QPushButton(QStringLiteral("&Printer ...")), "BTN_Printer");
+    m_printers->setAccessibleName(QStringLiteral("Printer"));
     m_papers = named(new QComboBox, "CBX_Paper");
     m_portrait = named(new QRadioButton(QStringLiteral("Portrait")), "RBTN_Portrait");
     m_landscape = named(new QRadioButton(QStringLiteral("Landscape")), "RBTN_Landscape");
@@ -220,6 +227,7 @@ void TFM_PageSetup::build() {
     m_miniature = new TMiniatureView;
     m_miniature->setObjectName(QStringLiteral("IMG_Preview"));
     m_miniature->setFixedSize(220, 260);
+    m_miniature->setAccessibleName(QStringLiteral("Preview"));
     {
         auto* p = new QVBoxLayout(preview);
         p->addWidget(m_miniature);
