@@ -378,7 +378,6 @@ void TFM_PageSetup::Prepare(TPageInfo& pageInfo) {
     }
     m_search->clear();
     fillControls();
-    m_pages->setCurrentIndex(m_pages->currentIndex());
 }
 
 void TFM_PageSetup::fillControls() {
