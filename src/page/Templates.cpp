@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <algorithm>
 #include <cmath>
 
 namespace quill::page {
@@ -97,6 +98,16 @@ std::optional<std::string> TTemplateFile::Value(const QString& category, const Q
     for (const auto& line : section->lines)
         if (!line.key.empty() && markup::SameTextNoCase(line.key, key)) return line.value;
     return std::nullopt;
+}
+
+QStringList TTemplateFile::UsableTemplates(const QString& category) const {
+    QStringList out;
+    if (const Section* section = findSection(stored(category)))
+        for (const auto& line : section->lines)
+            if (!line.key.empty() &&
+                std::count(line.value.begin(), line.value.end(), ',') >= kTemplateFieldCount - 1)
+                out << markup::FromStoredText(line.key);
+    return out;
 }
 
 bool TTemplateFile::LoadTemplate(const QString& category, const QString& name, TPageInfo& info) const {
@@ -197,9 +208,14 @@ std::string TTemplateFile::TemplateRecord(const TPageInfo& info, bool insideFigu
     return r;
 }
 
+bool TTemplateFile::ValidName(const QString& name) {
+    const std::string key = trimmed(stored(name));
+    return !key.empty() && key.find('=') == std::string::npos && key.front() != '[' && key.front() != ';';
+}
+
 void TTemplateFile::SaveTemplate(const QString& name, const TPageInfo& info, bool insideFigureOn) {
     const std::string key = trimmed(stored(name));
-    if (key.empty() || key.find('=') != std::string::npos || key.front() == '[' || key.front() == ';')
+    if (!ValidName(name))
         throw EPageError(QStringLiteral("\"%1\" cannot be a template name: it must not be blank, hold '=' or "
                                         "begin with '[' or ';'.")
                              .arg(name)
@@ -238,6 +254,37 @@ bool TTemplateFile::DeleteTemplate(const QString& name) {
             return true;
         }
     return false;
+}
+
+void TTemplateFile::PutTemplates(const std::vector<TEntry>& entries) {
+    for (const TEntry& entry : entries)
+        if (!ValidName(entry.Name) || !ValidName(entry.Category) ||
+            stored(entry.Category).find(']') != std::string::npos)
+            throw EPageError(QStringLiteral("\"%1 / %2\" cannot be a template name.")
+                                 .arg(entry.Category, entry.Name)
+                                 .toStdString());
+    for (const TEntry& entry : entries) {
+        const std::string category = trimmed(stored(entry.Category));
+        Section* section = findSection(category);
+        if (!section) {
+            m_sections.push_back(Section{category, {}});
+            section = &m_sections.back();
+        }
+        const std::string key = trimmed(stored(entry.Name));
+        bool replaced = false;
+        for (auto& line : section->lines)
+            if (!line.key.empty() && markup::SameTextNoCase(line.key, key)) {
+                line.value = entry.Record;
+                replaced = true;
+                break;
+            }
+        if (replaced) continue;
+        auto at = section->lines.end();
+        while (at != section->lines.begin() && std::prev(at)->key.empty())
+            --at;
+        section->lines.insert(at, Line{key, entry.Record, {}});
+    }
+    write();
 }
 
 void TTemplateFile::write() const {

@@ -28,6 +28,9 @@ public:
     QStringList Categories() const;
     QStringList Templates(const QString& category) const;
     std::optional<std::string> Value(const QString& category, const QString& name) const;
+    // The templates of a category whose record holds all 24 fields: a hand-edited line with fewer
+    // is left in the file but not offered.
+    QStringList UsableTemplates(const QString& category) const;
 
     // Loads the template into the page info through its setters, in the fixed order of fields.
     // Returns false (changing nothing) when the value is missing or blank. A value with too few
@@ -42,6 +45,18 @@ public:
     void SaveTemplate(const QString& name, const TPageInfo& info, bool insideFigureOn);
     // Removes a template of "Custom" and writes the file; false when there was none.
     bool DeleteTemplate(const QString& name);
+
+    struct TEntry {
+        QString Category;
+        QString Name;
+        std::string Record; // 24 comma-separated fields
+    };
+    // Adds templates in any category (new categories go to the end of the file), replacing those
+    // of the same category and name, and writes the file once. Names that could not be read back
+    // as keys are refused before anything changes.
+    void PutTemplates(const std::vector<TEntry>& entries);
+    // Whether a text can be a template name (not blank, no '=', no leading '[' or ';').
+    static bool ValidName(const QString& name);
 
 private:
     struct Line {
