@@ -1,6 +1,5 @@
 #include "data/ui/DatasheetWindow.h"
 
-#include "data/AccessImport.h"
 #include "data/DataFiles.h"
 #include "data/Merge.h"
 #include "data/ui/FindDialog.h"
@@ -469,8 +468,7 @@ bool TFM_Datasheet::ImportFrom(const QString& path) {
         auto tables = std::make_shared<QStringList>();
         if (!runWork(
                 tr("Reading the tables of %1 ...").arg(name),
-                [path, tables](const std::atomic<bool>& cancel) {
-                    TAccessOptions options;
+                [path, tables, options = AccessOptions](const std::atomic<bool>& cancel) mutable {
                     options.Cancel = &cancel;
                     *tables = ListAccessTables(path, options);
                 },
@@ -484,8 +482,8 @@ bool TFM_Datasheet::ImportFrom(const QString& path) {
         if (!table) return false;
         if (!runWork(
                 tr("Importing %1 from %2 ...").arg(*table, name),
-                [path, table = *table, grid](const std::atomic<bool>& cancel) {
-                    TAccessOptions options;
+                [path, table = *table, grid,
+                 options = AccessOptions](const std::atomic<bool>& cancel) mutable {
                     options.Cancel = &cancel;
                     *grid = ReadAccessTable(path, table, options);
                 },

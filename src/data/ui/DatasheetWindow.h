@@ -8,6 +8,7 @@
 // when the window closes it rebuilds the print list and, when RemergeOnClose is set and the label
 // has bound shapes, merges the current row into the label again (RemergeCurrentRow).
 
+#include "data/AccessImport.h"
 #include "data/LabelCheck.h"
 #include "data/ui/DatasheetModel.h"
 
@@ -51,8 +52,10 @@ public:
     // ApplyRow of the datasheet's current row, when the label has bound shapes.
     void RemergeCurrentRow();
     bool RemergeOnClose = true;
+    // The mdbtools programs and their time-out for Access imports.
+    TAccessOptions AccessOptions;
 
-    // The commands that read a file name or a table from the user take them from here.
+    // What the commands that read a file name or a table from the user do with the answer.
     bool ImportFrom(const QString& path);
     bool ExportTo(const QString& path);
     void FindNext(const QString& text);

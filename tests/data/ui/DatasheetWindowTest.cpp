@@ -15,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableView>
@@ -385,4 +386,33 @@ TEST(DatasheetWindow, CellsABoundBarcodeRefusesAreMarkedAndCounted) {
     f.window.done(QDialog::Accepted);
     auto* code = static_cast<draw::TxBarcode*>(f.doc.Canvas.ShapeAt(0));
     EXPECT_EQ(code->DataValue, "400638133393");
+}
+
+TEST(DatasheetWindow, ALongImportShowsProgressAndCancelKeepsTheSheet) {
+    Fixture f;
+    f.sheet().SetCell(1, 1, "precious");
+    const std::string before = f.sheet().SaveGridStream();
+    // An mdb-export that names its columns and then hangs, as one stuck on a damaged file does.
+    const QString stall = writeFile("stall.sh", "#!/bin/sh\necho 'A,B'\nexec sleep 60\n");
+    QFile::setPermissions(stall, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    f.window.AccessOptions.ExportProgram = stall;
+    f.window.ChooseTable = [](const QStringList& t) -> std::optional<QString> { return t.first(); };
+
+    bool sawProgress = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (auto* progress = f.window.findChild<QProgressDialog*>("PRG_Work");
+            progress && progress->isVisible()) {
+            sawProgress = true;
+            EXPECT_TRUE(progress->labelText().contains("testV1997.mdb"));
+            QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    poll.start(50);
+    EXPECT_FALSE(f.window.ImportFrom(kFixtures + "testV1997.mdb"));
+    poll.stop();
+    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join("\n").toStdString(); // a cancel is no error
+    EXPECT_EQ(f.sheet().SaveGridStream(), before);
+    EXPECT_FALSE(f.window.isHidden());
 }
