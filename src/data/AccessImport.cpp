@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <algorithm>
 
 namespace quill::data {
 
@@ -17,6 +18,8 @@ namespace {
 
 // mdb-export of a table larger than this is refused rather than held in memory.
 constexpr qint64 kMaxExportBytes = qint64(1) << 30;
+// Empty cells a table's text may gain from padding short records, beyond 8 per byte of the text.
+constexpr std::size_t kMaxPaddingCells = std::size_t(1) << 22;
 // Only the first lines of a child's complaints are worth showing.
 constexpr qint64 kMaxErrorBytes = 4096;
 
@@ -142,7 +145,7 @@ TGridData ReadImportFile(const QString& path, const QString& table, const TAcces
 
 TGridData ParseAccessExport(std::string_view text) {
     std::vector<TCellColumn> columns;
-    std::size_t rows = 0;
+    std::size_t rows = 0, padding = 0;
     std::string field;
     std::size_t i = 0;
     const std::size_t n = text.size();
@@ -167,7 +170,16 @@ TGridData ParseAccessExport(std::string_view text) {
             }
             while (i < n && text[i] != ',' && text[i] != '\n' && text[i] != '\r')
                 field += text[i++];
-            if (col == columns.size()) columns.emplace_back(rows);
+            if (col == columns.size()) {
+                // A new column is padded upwards as well.
+                padding += rows;
+                if (static_cast<long long>(rows + 1) * static_cast<long long>(col + 1) > kMaxSheetCells ||
+                    padding > std::max<std::size_t>(kMaxPaddingCells, 8 * n))
+                    fail(tr("The Access table is too large to load (%1 rows, %2 columns).")
+                             .arg(rows + 1)
+                             .arg(col + 1));
+                columns.emplace_back(rows);
+            }
             columns[col++].push_back(field);
             if (i < n && text[i] == ',') {
                 ++i;
@@ -177,11 +189,17 @@ TGridData ParseAccessExport(std::string_view text) {
             if (i < n && text[i] == '\n') ++i;
             break;
         }
+        // Short records are padded with cells that stand for no byte of the text: a wide record over
+        // many blank lines would make a few kilobytes ask for billions of them.
+        padding += columns.size() - col;
         for (; col < columns.size(); ++col)
             columns[col].push_back({});
         ++rows;
-        if (static_cast<long long>(rows) * static_cast<long long>(columns.size()) > kMaxSheetCells)
-            fail(tr("The Access table is too large to load (%1 columns).").arg(columns.size()));
+        if (static_cast<long long>(rows) * static_cast<long long>(columns.size()) > kMaxSheetCells ||
+            padding > std::max<std::size_t>(kMaxPaddingCells, 8 * n))
+            fail(tr("The Access table is too large to load (%1 rows, %2 columns).")
+                     .arg(rows)
+                     .arg(columns.size()));
     }
     return gridFromColumns(std::move(columns), rows);
 }

@@ -124,3 +124,12 @@ TEST(AccessImport, BadFilesAndBadChildrenGiveAMessageNamingTheFile) {
     EXPECT_THROW(ListAccessTables(text), EDataError);
     EXPECT_THROW(ListAccessTables(kFixtures + "testV1997.mdb", missing), EDataError);
 }
+
+TEST(AccessImport, ExportTextThatWouldPadIntoBillionsOfCellsIsRefused) {
+    // One wide record over many blank lines, and many short records under a wide one: a few
+    // hundred kilobytes asking for far more cells than they hold.
+    const std::string wide = std::string(20000, ',') + "\n";
+    for (const std::string& text : {wide + std::string(100000, '\n'), std::string(200000, '\n') + wide}) {
+        EXPECT_THROW(ParseAccessExport(text), EDataError);
+    }
+}

@@ -8,6 +8,7 @@
 #include "project/ProjectFile.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,8 +39,9 @@ namespace quill::data {
 
 namespace {
 
-// Rows the label check judges per idle slice: a slice stays well below what a user notices.
-constexpr int kCheckRowsPerSlice = 20000;
+// The label check counts in idle slices of about this many milliseconds, a step of rows at a time.
+constexpr int kCheckSliceMs = 15;
+constexpr int kCheckRowsPerStep = 256;
 constexpr int kRowHeight = 21;
 // A load or save shorter than this shows no progress bar.
 constexpr int kProgressDelayMs = 400;
@@ -366,10 +368,17 @@ void TFM_Datasheet::restartCount() {
 }
 
 void TFM_Datasheet::countSlice() {
-    const int last = std::min(m_countRow + kCheckRowsPerSlice - 1, sheet().DataRowCount());
-    m_badRows += m_check.CountBadRows(sheet(), m_countRow, last);
-    m_countRow = last + 1;
-    if (m_countRow > sheet().DataRowCount()) {
+    // Slices end after a few milliseconds, however slow a symbology's check is, so typing and
+    // scrolling go on while a long sheet is counted.
+    QElapsedTimer clock;
+    clock.start();
+    const int rows = sheet().DataRowCount();
+    while (m_countRow <= rows && clock.elapsed() < kCheckSliceMs) {
+        const int last = std::min(m_countRow + kCheckRowsPerStep - 1, rows);
+        m_badRows += m_check.CountBadRows(sheet(), m_countRow, last);
+        m_countRow = last + 1;
+    }
+    if (m_countRow > rows) {
         m_countTimer->stop();
         updateCheckText();
     }
@@ -383,9 +392,11 @@ void TFM_Datasheet::FinishCheckNow() {
 void TFM_Datasheet::updateCheckText() {
     if (m_badRows == 0)
         m_checkLabel->setText(tr("Every row can be printed."));
+    else if (m_badRows == 1)
+        m_checkLabel->setText(tr("1 row cannot be printed: a barcode refuses the marked cell."));
     else
         m_checkLabel->setText(
-            tr("%n row(s) cannot be printed: a barcode refuses the marked cells.", nullptr, m_badRows));
+            tr("%1 rows cannot be printed: a barcode refuses the marked cells.").arg(m_badRows));
 }
 
 // ---- work with a progress bar ----
