@@ -2,6 +2,7 @@
 
 #include "cli/Barcode2DCommand.h"
 #include "cli/BarcodeCommand.h"
+#include "cli/DatasheetCommand.h"
 #include "cli/ProjectCommands.h"
 #include "cli/TemplatesCommand.h"
 
@@ -26,6 +27,7 @@ const char* kUsage = "Usage: quillmark-batch COMMAND [options]\n"
                      "            PDF at actual size\n"
                      "  copy      open a project and save it under another name\n"
                      "  templates list the label templates, or import glabels template files\n"
+                     "  datasheet fill a project's datasheet from a data file, or export it\n"
                      "\n"
                      "quillmark-batch COMMAND --help describes a command.\n";
 
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("copy")) return quill::cli::RunCopyCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("templates"))
         return quill::cli::RunTemplatesCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("datasheet"))
+        return quill::cli::RunDatasheetCommand(args, std::cout, std::cerr);
     std::cerr << "quillmark-batch: unknown command '" << command.toStdString() << "'\n" << kUsage;
     return 1;
 }

@@ -5,6 +5,7 @@
 #include "data/DataFileParts.h"
 
 #include <QFileInfo>
+#include <algorithm>
 #include <new>
 
 namespace quill::data {
@@ -30,9 +31,15 @@ void TDatasheet::ImportFile(const QString& path) {
 }
 
 QString TDatasheet::ExportFile(const QString& path) const {
+    // The number column holds no data: written out, it would come back as a first data column and
+    // push every column one place to the right on the next import.
+    TGridData data;
+    data.Cells.assign(m_grid.Cells.begin() + std::min<std::ptrdiff_t>(1, ColCount()), m_grid.Cells.end());
+    data.ColWidths.assign(m_grid.ColWidths.begin() + std::min<std::ptrdiff_t>(1, ColCount()),
+                          m_grid.ColWidths.end());
     const QString ext = QFileInfo(path).suffix().toUpper();
-    if (ext == u"XLS" || ext == u"XLSX") return WriteXlsxFile(m_grid, path);
-    WriteCsvFile(m_grid, path);
+    if (ext == u"XLS" || ext == u"XLSX") return WriteXlsxFile(data, path);
+    WriteCsvFile(data, path);
     return path;
 }
 

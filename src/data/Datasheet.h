@@ -134,7 +134,9 @@ public:
     // Import and export by file name; see DataFiles.h. Import throws EDataError and keeps the
     // datasheet as it was when the file cannot be read.
     void ImportFile(const QString& path);
-    // Returns the path actually written (a spreadsheet is always written as .xlsx).
+    // Writes the header row and the data columns (not the number column), so that an exported file
+    // imports back into the same columns. Returns the path actually written (a spreadsheet is always
+    // written as .xlsx).
     QString ExportFile(const QString& path) const;
 
 signals:

@@ -102,9 +102,8 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
                     .arg(cols)
                     .arg(rows)
                     .toStdString());
-        std::string text = markup::UnescapeLineBreaks(line.substr(c2 + 1));
-        // Cells hold one line: what follows the first line break is dropped.
-        text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+        // Every line of a cell comes back: imports bring multi-line texts, and saving must not cut them.
+        const std::string text = markup::UnescapeLineBreaks(line.substr(c2 + 1));
         grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), storedToUtf8(text));
     }
     m_grid = std::move(grid);

@@ -176,7 +176,7 @@ TEST(DataFiles, UnreadableFilesFailClearlyAndLeaveTheDatasheetAlone) {
     }
 }
 
-TEST(DataFiles, CsvExportQuotesAsStatedAndReimportShiftsOneColumn) {
+TEST(DataFiles, CsvExportQuotesAsStatedAndReimportsIntoTheSameColumns) {
     TDatasheet sheet;
     ASSERT_TRUE(sheet.AddColumn(QStringLiteral("Note")).isEmpty());
     sheet.FillDown(1, 1, {QStringLiteral("a,b"), QStringLiteral("Größe")});
@@ -189,12 +189,16 @@ TEST(DataFiles, CsvExportQuotesAsStatedAndReimportShiftsOneColumn) {
 
     const QString path = outputDir() + QStringLiteral("export.csv");
     EXPECT_EQ(sheet.ExportFile(path), path);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // The number column stays behind: the file holds the data columns only.
+    EXPECT_EQ(file.readAll().toStdString(), "Data1,Note\r\n"
+                                            "\"a,b\",\"say \"\"hi\"\"\"\r\n"
+                                            "Gr\xF6\xDF"
+                                            "e,\"two\r\nlines\"\r\n");
     TDatasheet back;
     back.ImportFile(path);
-    // The fixed column goes out too, so everything arrives one column further right.
-    EXPECT_EQ(back.ColumnNames(), (QStringList{QString(), QStringLiteral("Data1"), QStringLiteral("Note")}));
-    EXPECT_EQ(back.Cell(2, 2), QStringLiteral("Größe"));
-    EXPECT_EQ(back.Cell(3, 2), QStringLiteral("two\r\nlines"));
+    EXPECT_EQ(back.SaveGridStream(), sheet.SaveGridStream());
 }
 
 TEST(DataFiles, CsvExportFallsBackToUtf8ForTextsOutsideTheCodePage) {
@@ -215,7 +219,7 @@ TEST(DataFiles, SpreadsheetExportIsXlsxAndReadsBack) {
     ASSERT_TRUE(QFile::exists(written));
 
     const TGridData back = ReadXlsxFile(written);
-    // Texts stay texts (leading zeros kept); the fixed column is empty, so the used range starts at B.
+    // Texts stay texts (leading zeros kept); the number column is not written.
     EXPECT_EQ(rowsOf(back), (std::vector<std::string>{"Data1|Zip", "Ärger|00123", "x|4.50"}));
 }
 

@@ -25,7 +25,7 @@ TEST(GridStream, WritesWindows1252WithCrLfAndEncodedLineBreaks) {
     EXPECT_EQ(sheet.SaveGridStream(), expected);
 }
 
-TEST(GridStream, RoundTripKeepsTextsAndWidthsAndCutsMultiLineCells) {
+TEST(GridStream, RoundTripKeepsTextsWidthsAndMultiLineCells) {
     TDatasheet sheet;
     ASSERT_TRUE(sheet.AddColumn(QStringLiteral("Ünïcödé ½")).isEmpty());
     sheet.FillDown(1, 1, {QStringLiteral("a, b, c"), QStringLiteral(" padded ")});
@@ -42,7 +42,7 @@ TEST(GridStream, RoundTripKeepsTextsAndWidthsAndCutsMultiLineCells) {
     EXPECT_EQ(back.Cell(2, 0), QStringLiteral("Ünïcödé ½"));
     EXPECT_EQ(back.Cell(1, 1), QStringLiteral("a, b, c"));
     EXPECT_EQ(back.Cell(1, 2), QStringLiteral(" padded "));
-    EXPECT_EQ(back.Cell(2, 1), QStringLiteral("line one")); // a two-line cell comes back as its first line
+    EXPECT_EQ(back.Cell(2, 1), QStringLiteral("line one\r\nline two")); // both lines come back
     EXPECT_EQ(back.Cell(2, 2), QStringLiteral("tab\there"));
 }
 
