@@ -2,6 +2,7 @@
 
 #include "cli/Barcode2DCommand.h"
 #include "cli/BarcodeCommand.h"
+#include "cli/PrintCommand.h"
 #include "cli/ProjectCommands.h"
 
 #include <QGuiApplication>
@@ -17,6 +18,7 @@ const char* kUsage = "Usage: quillmark-batch COMMAND [options]\n"
                      "  render    draw a project's label, or a page of its print job, to PNG, SVG or\n"
                      "            PDF at actual size\n"
                      "  copy      open a project and save it under another name\n"
+                     "  print     print a project's labels to a PDF or a printer\n"
                      "\n"
                      "quillmark-batch COMMAND --help describes a command.\n";
 
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
     if (command == QLatin1String("info")) return quill::cli::RunInfoCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("render")) return quill::cli::RunRenderCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("copy")) return quill::cli::RunCopyCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("print")) return quill::cli::RunPrintCommand(args, std::cout, std::cerr);
     std::cerr << "quillmark-batch: unknown command '" << command.toStdString() << "'\n" << kUsage;
     return 1;
 }
