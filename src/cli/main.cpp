@@ -3,6 +3,7 @@
 #include "cli/Barcode2DCommand.h"
 #include "cli/BarcodeCommand.h"
 #include "cli/DatasheetCommand.h"
+#include "cli/PrintCommand.h"
 #include "cli/ProjectCommands.h"
 #include "cli/TemplatesCommand.h"
 
@@ -28,6 +29,7 @@ const char* kUsage = "Usage: quillmark-batch COMMAND [options]\n"
                      "  copy      open a project and save it under another name\n"
                      "  templates list the label templates, or import glabels template files\n"
                      "  datasheet fill a project's datasheet from a data file, or export it\n"
+                     "  print     print a project's labels to a PDF or a printer\n"
                      "\n"
                      "quillmark-batch COMMAND --help describes a command.\n";
 
@@ -107,6 +109,7 @@ int main(int argc, char** argv) {
         return quill::cli::RunTemplatesCommand(args, std::cout, std::cerr);
     if (command == QLatin1String("datasheet"))
         return quill::cli::RunDatasheetCommand(args, std::cout, std::cerr);
+    if (command == QLatin1String("print")) return quill::cli::RunPrintCommand(args, std::cout, std::cerr);
     std::cerr << "quillmark-batch: unknown command '" << command.toStdString() << "'\n" << kUsage;
     return 1;
 }

@@ -1,6 +1,7 @@
 #include "page/LabelRenderer.h"
 
 #include "data/Merge.h"
+#include "draw/BarcodeShape.h"
 #include "draw/BaseCanvas.h"
 #include "draw/DrawSurface.h"
 #include "page/PageInfo.h"
@@ -28,6 +29,23 @@ void TLabelRenderer::loadCopy() {
     label->FrameHeight = static_cast<float>(m_frameBounds.height());
     m_label = std::move(label);
     m_row = 0;
+    applySnaps();
+}
+
+void TLabelRenderer::applySnaps() {
+    for (const TModuleSnap& snap : m_snaps)
+        if (auto* barcode = dynamic_cast<draw::TxBarcode*>(m_label->ShapeAt(snap.Shape)))
+            barcode->SetBarWidth(snap.After);
+    // The copy is the job's own: its changes are not the user's edits.
+    m_label->SetModified(false);
+}
+
+void TLabelRenderer::SetModuleSnaps(std::vector<TModuleSnap> snaps) {
+    m_snaps = std::move(snaps);
+    if (m_row != 0)
+        loadCopy(); // the merged values go with the copy; the next ShowRow brings them back
+    else
+        applySnaps();
 }
 
 QSizeF TLabelRenderer::Size() const {

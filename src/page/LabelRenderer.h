@@ -25,6 +25,14 @@ class TBaseCanvas;
 
 namespace quill::page {
 
+// A barcode's module width put on whole device dots (see PlanModuleSnaps in PrintJob.h).
+struct TModuleSnap {
+    int Shape = 0;     // index in the label's shape list
+    double Before = 0; // module width as designed, inches
+    double After = 0;  // Dots / resolution
+    int Dots = 0;      // device dots per module, at least 1
+};
+
 class TLabelRenderer {
 public:
     // Copies the label as it stands; `design` is not touched again. Throws EPageError when the
@@ -51,6 +59,9 @@ public:
     // Every value an object refused in the merges since the renderer was made (that object
     // printed empty for that row), for the job to report.
     const std::vector<data::TMergeRefusal>& Refusals() const { return m_refusals; }
+    // Gives the copy's barcodes these module widths, now and whenever the copy is made again.
+    void SetModuleSnaps(std::vector<TModuleSnap> snaps);
+    const std::vector<TModuleSnap>& ModuleSnaps() const { return m_snaps; }
 
     // Draws every shape, clipped to the label outline and without handles, on a painter that
     // works in device pixels (its own transform still applies): the label's top-left corner lands
@@ -63,6 +74,7 @@ public:
 
 private:
     void loadCopy();
+    void applySnaps();
 
     std::string m_designText; // canvas stream of the label as designed
     // The frame as the design has it, which a canvas cleared for New keeps without frame text.
@@ -70,6 +82,7 @@ private:
     QPainterPath m_frameOutline;
     QRectF m_frameBounds;
     std::unique_ptr<draw::TBaseCanvas> m_label;
+    std::vector<TModuleSnap> m_snaps;
     int m_row = 0;
     int m_mergeCount = 0;
     std::vector<data::TMergeRefusal> m_refusals;

@@ -13,11 +13,11 @@ TPageRenderer::TPageRenderer(draw::TBaseCanvas& design, const TPageInfo& pageInf
     : m_label(design), m_pageInfo(pageInfo), m_sheet(sheet) {}
 
 int TPageRenderer::PageCount() const {
-    return JobPageCount(m_pageInfo, m_sheet.PrintList());
+    return JobPageCount(m_pageInfo, m_sheet.PrintList(), m_firstSlot);
 }
 
 std::vector<TPageLabel> TPageRenderer::Labels(int page) const {
-    return PageLabels(m_pageInfo, m_sheet.PrintList(), page);
+    return PageLabels(m_pageInfo, m_sheet.PrintList(), page, m_firstSlot);
 }
 
 QSizeF TPageRenderer::PaperSize() const {

@@ -47,10 +47,16 @@ public:
 
     TLabelRenderer& Label() { return m_label; }
 
+    // The slot (from 0) of the first sheet where the first label goes: a sheet partly used
+    // already. Outside the page's slots it counts as 0.
+    void SetFirstSlot(int slot) { m_firstSlot = slot; }
+    int FirstSlot() const { return m_firstSlot; }
+
 private:
     TLabelRenderer m_label;
     const TPageInfo& m_pageInfo;
     const data::TDatasheet& m_sheet;
+    int m_firstSlot = 0;
 };
 
 } // namespace quill::page

@@ -68,21 +68,29 @@ int TPageInfo::RangeLabelCount(const data::TPrintList& printList) const {
     }
 }
 
-int JobPageCount(const TPageInfo& info, const data::TPrintList& printList) {
+int ClampedFirstSlot(const TPageInfo& info, int firstSlot) {
+    return firstSlot > 0 && firstSlot < PageSlots(info) ? firstSlot : 0;
+}
+
+int JobPageCount(const TPageInfo& info, const data::TPrintList& printList, int firstSlot) {
     const long long P = PageSlots(info);
     if (P == 0) return 0;
     const long long count = info.RangeLabelCount(printList);
-    return saturated((count + P - 1) / P);
+    if (count <= 0) return 0;
+    return saturated((count + ClampedFirstSlot(info, firstSlot) + P - 1) / P);
 }
 
-std::vector<TPageLabel> PageLabels(const TPageInfo& info, const data::TPrintList& printList, int page) {
+std::vector<TPageLabel> PageLabels(const TPageInfo& info, const data::TPrintList& printList, int page,
+                                   int firstSlot) {
     std::vector<TPageLabel> labels;
     const long long P = PageSlots(info);
     if (P == 0 || page < 1) return labels;
     const long long count = info.RangeLabelCount(printList);
-    const long long start = (static_cast<long long>(page) - 1) * P;
-    if (start >= count) return labels;
-    const long long end = std::min(count, start + P);
+    const long long skip = ClampedFirstSlot(info, firstSlot);
+    // Running numbers of the labels on this page; the skipped slots hold none.
+    const long long start = std::max(0LL, (static_cast<long long>(page) - 1) * P - skip);
+    const long long end = std::min(count, static_cast<long long>(page) * P - skip);
+    if (start >= end) return labels;
     const bool asDesigned = info.RangeMode == rmQuantity;
     const long long first = info.FirstLabelIndex(printList);
     labels.reserve(static_cast<std::size_t>(end - start));
@@ -95,7 +103,7 @@ std::vector<TPageLabel> PageLabels(const TPageInfo& info, const data::TPrintList
             if (row <= 0) continue;
         }
         const int index = static_cast<int>(i);
-        const std::optional<TLabelCell> cell = info.LabelCell(index);
+        const std::optional<TLabelCell> cell = info.LabelCell(static_cast<int>((i + skip) % P));
         if (!cell) continue;
         labels.push_back({index, row, *cell});
     }

@@ -155,3 +155,23 @@ TEST(PrintRange, NothingSelectedGivesPagesWithoutLabels) {
     EXPECT_EQ(JobPageCount(huge, {}), 1);
     EXPECT_EQ(PageLabels(huge, {}, 1).size(), 5000u);
 }
+
+TEST(PrintRange, AStartSlotLeavesTheUsedSlotsOfTheFirstSheetEmpty) {
+    // 14 labels from slot 11 of a 6 x 2 sheet: two on page 1 (slots 10 and 11), twelve on page 2.
+    const SixByTwo info(rmAllPages);
+    const std::vector<int> list = rowsOneTo(14);
+    EXPECT_EQ(JobPageCount(info, list, 10), 2);
+    const auto page1 = PageLabels(info, list, 1, 10);
+    ASSERT_EQ(indexAndRow(page1), (std::vector<std::pair<int, int>>{{0, 1}, {1, 2}}));
+    EXPECT_EQ(page1[0].Cell.X, info.LabelCell(10)->X);
+    EXPECT_EQ(page1[0].Cell.Y, info.LabelCell(10)->Y);
+    const auto page2 = PageLabels(info, list, 2, 10);
+    ASSERT_EQ(page2.size(), 12u);
+    EXPECT_EQ(page2.front().Index, 2);
+    EXPECT_EQ(page2.front().Cell.Y, info.LabelCell(0)->Y);
+    EXPECT_TRUE(PageLabels(info, list, 3, 10).empty());
+    // A 13th label would need a third page; a slot outside the sheet counts as the first.
+    EXPECT_EQ(JobPageCount(info, rowsOneTo(15), 10), 3);
+    EXPECT_EQ(JobPageCount(info, list, 12), 2);
+    EXPECT_EQ(PageLabels(info, list, 1, -3).size(), 12u);
+}

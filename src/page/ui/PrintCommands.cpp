@@ -1,0 +1,81 @@
+#include "page/ui/PrintCommands.h"
+
+#include "page/PrintJob.h"
+#include "page/ui/PreviewWindow.h"
+#include "page/ui/PrintDialog.h"
+#include "project/ProjectFile.h"
+#include "project/SafeSave.h"
+
+#include <QFile>
+#include <QMessageBox>
+
+namespace quill::page {
+
+namespace {
+
+TPrintCommandUi boxes(QWidget* parent, TFM_Print& dialog, project::TProjectDocument& doc,
+                      const std::function<void()>& pageSetup) {
+    TPrintCommandUi ui;
+    ui.Inform = [parent](const QString& text) {
+        QMessageBox::information(parent, QStringLiteral("Information"), text);
+    };
+    ui.Warn = [parent](const QString& text) {
+        QMessageBox::warning(parent, QStringLiteral("Warning"), text);
+    };
+    ui.Confirm = [parent](const QString& text) {
+        return QMessageBox::warning(parent, QStringLiteral("Warning"), text,
+                                    QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    ui.ShowDialog = [&dialog, &doc](bool preview) { return dialog.RunFor(doc, preview); };
+    ui.PageSetup = pageSetup;
+    return ui;
+}
+
+} // namespace
+
+void PrintCommand(QWidget* parent, TFM_Print& dialog, project::TProjectDocument& doc,
+                  const std::function<void()>& pageSetup) {
+    if (RunPrintCommand(doc.Canvas, doc.Datasheet, false, boxes(parent, dialog, doc, pageSetup)) != pcGo)
+        return;
+    TJobOptions options;
+    options.FirstSlot = dialog.StartSlot() - 1;
+    try {
+        RunPrintJob(doc.Canvas, doc.PageInfo, doc.Datasheet, options);
+    } catch (const std::exception& e) {
+        QMessageBox::critical(parent, QStringLiteral("Error"), QString::fromStdString(e.what()));
+    }
+}
+
+void PreviewCommand(QWidget* parent, TFM_Print& dialog, TFM_Preview& preview, project::TProjectDocument& doc,
+                    const std::function<void()>& pageSetup) {
+    if (RunPrintCommand(doc.Canvas, doc.Datasheet, true, boxes(parent, dialog, doc, pageSetup)) != pcGo)
+        return;
+    preview.PageSetup = pageSetup;
+    preview.ShowJob(doc, dialog.StartSlot() - 1);
+}
+
+bool ExportPdf(project::TProjectDocument& doc, const QString& path, QString* error, int firstSlot) {
+    try {
+        project::TSafeSave save(path, 2000);
+        {
+            QFile file(save.TempFileName());
+            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw EPageError(
+                    QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+            TJobOptions options;
+            options.FirstSlot = firstSlot;
+            WritePdfJob(doc.Canvas, doc.PageInfo, doc.Datasheet, file, options);
+            file.close();
+            if (file.error() != QFileDevice::NoError)
+                throw EPageError(
+                    QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        }
+        save.Commit();
+        return true;
+    } catch (const std::exception& e) {
+        if (error) *error = QString::fromStdString(e.what());
+        return false;
+    }
+}
+
+} // namespace quill::page
