@@ -443,17 +443,10 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
             }
         } else {
             try {
-                project::TSafeSave save(pdfPath, 2000);
-                {
-                    QFile file(save.TempFileName());
-                    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                        fail(kExitError, "cannot write " + utf8(pdfPath) + ": " + utf8(file.errorString()));
-                    outcome = page::WritePdfJob(doc->Canvas, info, doc->Datasheet, file, options);
-                    file.close();
-                    if (file.error() != QFileDevice::NoError)
-                        fail(kExitError, "cannot write " + utf8(pdfPath) + ": " + utf8(file.errorString()));
-                }
-                save.Commit();
+                // Through a temporary file: a failed job never leaves a partial PDF under the name.
+                project::WriteFileAtomically(pdfPath, [&](QIODevice& device) {
+                    outcome = page::WritePdfJob(doc->Canvas, info, doc->Datasheet, device, options);
+                });
             } catch (const std::exception& e) {
                 fail(kExitError, e.what());
             }

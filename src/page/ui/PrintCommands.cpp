@@ -56,21 +56,11 @@ void PreviewCommand(QWidget* parent, TFM_Print& dialog, TFM_Preview& preview, pr
 
 bool ExportPdf(project::TProjectDocument& doc, const QString& path, QString* error, int firstSlot) {
     try {
-        project::TSafeSave save(path, 2000);
-        {
-            QFile file(save.TempFileName());
-            if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw EPageError(
-                    QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
+        project::WriteFileAtomically(path, [&](QIODevice& device) {
             TJobOptions options;
             options.FirstSlot = firstSlot;
-            WritePdfJob(doc.Canvas, doc.PageInfo, doc.Datasheet, file, options);
-            file.close();
-            if (file.error() != QFileDevice::NoError)
-                throw EPageError(
-                    QStringLiteral("Cannot write %1: %2").arg(path, file.errorString()).toStdString());
-        }
-        save.Commit();
+            WritePdfJob(doc.Canvas, doc.PageInfo, doc.Datasheet, device, options);
+        });
         return true;
     } catch (const std::exception& e) {
         if (error) *error = QString::fromStdString(e.what());
