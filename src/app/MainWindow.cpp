@@ -901,8 +901,8 @@ void TFM_Main::Help() {
 }
 
 void TFM_Main::About() {
-    TAboutWindow about(this);
-    about.exec();
+    if (!m_about) m_about = new TAboutWindow(this); // made once, shown again on each request
+    m_about->exec();
 }
 
 void TFM_Main::ZoomIn() {

@@ -34,6 +34,7 @@ namespace quill::app {
 
 class TPropertyPanel;
 class TFM_Options;
+class TAboutWindow;
 struct TOptionValues;
 
 inline constexpr const char* kProductTitle = "Quillmark Enterprise 6";
@@ -150,6 +151,7 @@ private:
     QSplitter* m_splitter = nullptr;
     TPropertyPanel* m_panel = nullptr;
     TFM_Options* m_options = nullptr;
+    TAboutWindow* m_about = nullptr;
     QScrollBar* m_hScroll;
     QScrollBar* m_vScroll;
     QButtonGroup* m_tools;

@@ -16,6 +16,7 @@ int main(int argc, char** argv) {
 
     // The splash first, painted at once; its timer starts once the main window is up.
     quill::app::TAboutWindow splash;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
     splash.show();
     splash.repaint();
 

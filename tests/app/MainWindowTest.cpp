@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 #include "AppTest.h"
+#include "app/AboutWindow.h"
 #include "app/OptionsDialog.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
@@ -9,14 +10,17 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <gtest/gtest.h>
 
@@ -163,10 +167,12 @@ TEST(MainWindow, LayoutCaptionsAndStatus) {
     EXPECT_EQ(w.findChild<QWidget*>("PNL_Toolbar")->height(), 36);
     EXPECT_EQ(w.findChild<QWidget*>("PNL_PropertyBar")->width(), 227);
     // Every button of the window has a name a screen reader can say.
-    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>())
-        if (b->isVisible())
+    for (const QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (b->isVisible()) {
             EXPECT_FALSE(b->accessibleName().isEmpty() && b->text().isEmpty())
                 << b->objectName().toStdString();
+        }
+    }
 
     EXPECT_EQ(w.statusBar()->objectName(), "STB_Stat");
     EXPECT_EQ(m.panel(0), "");
@@ -455,4 +461,25 @@ TEST(MainWindow, RulersReadZeroAtTheFrameCorner) {
     m.window.reset(&early);
     check("command line");
     m.window.release();
+}
+
+TEST(MainWindow, SplashAndAboutWindow) {
+    quill::app::TAboutWindow splash;
+    EXPECT_EQ(splash.size(), QSize(520, 310));
+    EXPECT_TRUE(splash.windowFlags() & Qt::FramelessWindowHint);
+    bool done = false;
+    splash.ShowSplash(50, [&] { done = true; });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&splash, &press); // the start-up timer runs: the click is ignored
+    EXPECT_TRUE(splash.isVisible());
+    QDir().mkpath(QUILL_TEST_OUTPUT);
+    splash.grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/splash.png"));
+    while (!done)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    EXPECT_FALSE(splash.isVisible());
+
+    // Afterwards the same window is the about box: a click closes it.
+    QTimer::singleShot(0, &splash, [&] { QApplication::sendEvent(&splash, &press); });
+    EXPECT_EQ(splash.exec(), QDialog::Accepted);
 }
