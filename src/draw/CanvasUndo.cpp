@@ -143,6 +143,9 @@ bool TBaseCanvas::Redo() {
 
 void TBaseCanvas::afterWalk() {
     setModifiedFlag(!onlyEmptyBetween(m_cleanPosition, m_undoList.UndoPosition()));
+    // The step may have changed the current shape's place in the stacking order only, which no
+    // shape notice reports; whoever shows its properties refills once more.
+    if (TBaseShape* current = CurrentShape()) emit ShapeChanged(current);
     Repaint();
     emit UndoStateChanged();
 }
