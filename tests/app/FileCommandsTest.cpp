@@ -15,6 +15,19 @@ using Answer = TFM_Main::TSaveAnswer;
 
 namespace {
 
+// The lines without their leading blanks: a new label's frame is saved as built and read back in
+// the markup writer's indented layout.
+std::string unindented(const std::string& text) {
+    std::string out;
+    bool lineStart = true;
+    for (const char c : text) {
+        if (lineStart && c == ' ') continue;
+        lineStart = c == '\n';
+        out += c;
+    }
+    return out;
+}
+
 const std::string kRect =
     "<Rectangle><Figure Left='-0.5' Top='-0.25' Right='0.5' Bottom='0.25'/></Rectangle>";
 
@@ -240,7 +253,7 @@ TEST(FileCommands, DamagedProjectLeavesTheWorkAsItWas) {
         EXPECT_FALSE(h.window.Project().IsProjectModified());
         quill::project::TProjectDocument back;
         ASSERT_TRUE(back.File.OpenProject(work));
-        EXPECT_EQ(back.Canvas.CanvasStreamText(), before);
+        EXPECT_EQ(unindented(back.Canvas.CanvasStreamText()), unindented(before));
         EXPECT_EQ(back.Datasheet.Cell(1, 1), "unsaved cell");
     }
 }
@@ -273,7 +286,7 @@ TEST(FileCommands, OpenOverUnsavedWorkAfterThePrompt) {
         EXPECT_EQ(back.Canvas.ShapeCount(), answer == Answer::Yes ? 2 : 1);
         EXPECT_EQ(back.Datasheet.Cell(1, 1), answer == Answer::Yes ? "unsaved cell" : "saved cell");
         if (answer == Answer::Yes) {
-            EXPECT_EQ(back.Canvas.CanvasStreamText(), workText);
+            EXPECT_EQ(unindented(back.Canvas.CanvasStreamText()), unindented(workText));
         }
 
         // The adopted canvas is the one the window edits: a new shape marks the project modified.
