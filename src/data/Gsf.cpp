@@ -17,8 +17,9 @@ bool debugWanted() {
     return value && *value && std::strcmp(value, "0") != 0;
 }
 
-void logHandler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer wanted) {
-    if (!wanted) return;
+void logHandler(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    // Asked each time: messages are rare, and the setting may change while the program runs.
+    if (!debugWanted()) return;
     const char* kind = (level & G_LOG_LEVEL_CRITICAL)  ? "critical"
                        : (level & G_LOG_LEVEL_WARNING) ? "warning"
                                                        : "note";
@@ -34,11 +35,10 @@ void InitGsf() {
         // Every domain the library logs under, and the unnamed one that some of its parts use
         // (no other library of the program logs there); errors, which abort, keep GLib's own
         // handling.
-        const gpointer wanted = debugWanted() ? GINT_TO_POINTER(1) : nullptr;
         for (const char* domain : {static_cast<const char*>(nullptr), "libgsf", "libgsf:msole", "libgsf:zip",
                                    "libgsf:tar", "libgsf:open_pkg"})
             g_log_set_handler(domain, GLogLevelFlags(G_LOG_LEVEL_MASK & ~G_LOG_LEVEL_ERROR), logHandler,
-                              wanted);
+                              nullptr);
     });
 }
 

@@ -12,9 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace quill::data;
@@ -326,5 +329,39 @@ TEST(XlsReader, FilesThatCrashedTheOldReaderAreRefused) {
         const std::string message =
             errorOf(QStringLiteral(QUILL_TEST_FIXTURES "/../../fuzz/") + QString::fromLatin1(name));
         EXPECT_NE(message.find("is not a readable .xls workbook"), std::string::npos) << message;
+    }
+}
+
+TEST(XlsReader, TheCompoundFileLibrarysWarningsAreQuietUnlessAsked) {
+    // libgsf warns about this file's directory on its own; the import refuses the file anyway.
+    const QString path = kFixtures + QStringLiteral("damaged-directory.xls");
+    for (const bool asked : {false, true}) {
+        SCOPED_TRACE(asked ? "QUILLMARK_DEBUG=1" : "quiet");
+        int pipeFds[2];
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            dup2(pipeFds[1], 2);
+            if (asked)
+                setenv("QUILLMARK_DEBUG", "1", 1);
+            else
+                unsetenv("QUILLMARK_DEBUG");
+            const bool refused = errorOf(path).find("is not a readable .xls workbook") != std::string::npos;
+            _exit(refused ? 0 : 1);
+        }
+        close(pipeFds[1]);
+        std::string printed;
+        char buffer[512];
+        for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
+            printed.append(buffer, static_cast<std::size_t>(n));
+        close(pipeFds[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        if (asked)
+            EXPECT_EQ(printed.rfind("quillmark: libgsf", 0), 0u) << printed;
+        else
+            EXPECT_EQ(printed, "");
     }
 }

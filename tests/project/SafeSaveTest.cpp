@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <csignal>
+#include <cstdio>
 #include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
@@ -311,4 +312,53 @@ TEST(SafeSave, FilesThatMayNotBeReadSaySo) {
         EXPECT_NE(message.find("Permission denied"), std::string::npos) << message;
         EXPECT_NE(message.find("secret."), std::string::npos) << message;
     }
+}
+
+TEST(SafeSave, RunningOutOfMemoryWhileOpeningSaysSo) {
+    // A project whose canvas stream needs 32 MB, opened by a process that has 16 MB to spare.
+    const QString folder = TestFolder();
+    const QString path = folder + QStringLiteral("/large.qvx");
+    {
+        TextPart page{"page"}, canvas{std::string(32 << 20, 'x')}, data{"data"};
+        TBaseInfo info;
+        info.LockTimeoutMs = 0;
+        info.PageInfo = &page;
+        info.Canvas = &canvas;
+        info.Datasheet = &data;
+        info.SaveProject(path);
+    }
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    const int status = inChild([&] {
+        TextPart page, canvas, data;
+        TBaseInfo info;
+        info.LockTimeoutMs = 0;
+        info.PageInfo = &page;
+        info.Canvas = &canvas;
+        info.Datasheet = &data;
+        long pages = 0;
+        if (FILE* statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1) pages = 0;
+            fclose(statm);
+        }
+        const rlim_t room =
+            static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (16 << 20);
+        const rlimit limit{room, room};
+        setrlimit(RLIMIT_AS, &limit);
+        std::string message = "opened";
+        try {
+            info.OpenProject(path);
+        } catch (const std::exception& e) {
+            message = e.what();
+        }
+        (void)!write(pipeFds[1], message.data(), message.size());
+        return 0;
+    });
+    close(pipeFds[1]);
+    char buffer[1024] = {};
+    const ssize_t n = read(pipeFds[0], buffer, sizeof buffer - 1);
+    close(pipeFds[0]);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0),
+              "There is not enough memory to open the file '" + path.toStdString() + "'.");
 }
