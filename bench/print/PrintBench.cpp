@@ -83,6 +83,7 @@ void quillmark(benchmark::State& state) {
            {QStringLiteral(QUILLMARK_BATCH), "print", g_dir + "/merge.qvx", "--pdf", g_dir + "/ours.pdf",
             "--data", g_dir + QStringLiteral("/merge-%1.csv").arg(rows)},
            rows);
+    QFile::remove(g_dir + "/ours.pdf"); // gigabytes at 100,000 labels
 }
 
 void glabels(benchmark::State& state) {
@@ -98,6 +99,7 @@ void glabels(benchmark::State& state) {
            {peer, "-i", g_dir + QStringLiteral("/merge-%1.csv").arg(rows), "-o", g_dir + "/peer.pdf",
             g_dir + "/merge-code128.glabels"},
            rows);
+    QFile::remove(g_dir + "/peer.pdf");
 }
 
 void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
