@@ -2,7 +2,8 @@
 // printer on the same data in the same run: an A4 sheet of 2 x 7 labels of 99.1 x 38.1 mm, a text
 // bound to "name" and a Code 128 bound to "code", 1,000 and 10,000 rows (and 100,000 for ours,
 // to show memory staying flat). Each run is a separate process; wall time and the process's peak
-// resident memory are reported. Run by hand:
+// resident memory are reported, with the processor time (user and system) that the ratio should
+// be read from when the machine is busy. Run by hand:
 //   bench_print --benchmark_counters_tabular=true
 // and compare Quillmark/N with Glabels/N. Without glabels-3-batch the peer is skipped.
 
@@ -34,7 +35,7 @@ namespace {
 QString g_dir;
 
 // Runs a program to its end; false when it could not be started or did not succeed.
-bool runMeasured(const QStringList& command, double& seconds, double& peakMiB) {
+bool runMeasured(const QStringList& command, double& seconds, double& cpuSeconds, double& peakMiB) {
     std::vector<QByteArray> bytes;
     for (const QString& word : command)
         bytes.push_back(QFile::encodeName(word));
@@ -56,18 +57,22 @@ bool runMeasured(const QStringList& command, double& seconds, double& peakMiB) {
     if (wait4(pid, &status, 0, &usage) != pid) return false;
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     peakMiB = static_cast<double>(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    // On a busy machine the wall time says more about the neighbours than about the program.
+    cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 void report(benchmark::State& state, const QStringList& command, double labels) {
     for (auto _ : state) {
-        double seconds = 0, peak = 0;
-        if (!runMeasured(command, seconds, peak)) {
+        double seconds = 0, cpu = 0, peak = 0;
+        if (!runMeasured(command, seconds, cpu, peak)) {
             state.SkipWithError("the run failed");
             return;
         }
         state.SetIterationTime(seconds);
         state.counters["peak_MiB"] = peak;
+        state.counters["cpu_s"] = cpu;
         state.counters["labels_per_s"] = labels / seconds;
     }
 }
@@ -78,6 +83,7 @@ void quillmark(benchmark::State& state) {
            {QStringLiteral(QUILLMARK_BATCH), "print", g_dir + "/merge.qvx", "--pdf", g_dir + "/ours.pdf",
             "--data", g_dir + QStringLiteral("/merge-%1.csv").arg(rows)},
            rows);
+    QFile::remove(g_dir + "/ours.pdf"); // gigabytes at 100,000 labels
 }
 
 void glabels(benchmark::State& state) {
@@ -93,6 +99,7 @@ void glabels(benchmark::State& state) {
            {peer, "-i", g_dir + QStringLiteral("/merge-%1.csv").arg(rows), "-o", g_dir + "/peer.pdf",
             g_dir + "/merge-code128.glabels"},
            rows);
+    QFile::remove(g_dir + "/peer.pdf");
 }
 
 void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
@@ -160,8 +167,9 @@ bool prepareInputs() {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    QTemporaryDir dir;
-    g_dir = dir.path();
+    // Inputs and outputs stay in the build tree for a look (and a profile) afterwards.
+    g_dir = QStringLiteral(QUILL_BENCH_WORK);
+    QDir().mkpath(g_dir);
     if (!prepareInputs()) {
         fprintf(stderr, "bench_print: the inputs could not be prepared in %s\n", qPrintable(g_dir));
         return 1;

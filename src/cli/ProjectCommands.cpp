@@ -10,6 +10,7 @@
 #include "markup/StoredText.h"
 #include "page/LabelRenderer.h"
 #include "page/PageRenderer.h"
+#include "page/PrintJob.h"
 #include "project/ProjectFile.h"
 
 #include <QCommandLineParser>
@@ -320,7 +321,7 @@ const char* RenderCommandHelp() {
            "Draws the label (its outline and every shape) at actual size, with 1/16 in of room\n"
            "around it, or with --page one page of the print job as the printer prints it.\n"
            "  -o PATH       output file; the extension chooses PNG, SVG or PDF\n"
-           "  --dpi N       PNG resolution (default 300)\n"
+           "  --dpi N       PNG resolution (default 300); bars are put on whole pixels\n"
            "  --row N       merge datasheet row N (from 1) into the bound objects first\n"
            "  --page N      draw page N (from 1) of the job: the whole sheet with the labels in\n"
            "                their cells, one label per entry of the print list (every datasheet\n"
@@ -390,6 +391,9 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             layout.RangeMode = quantity > 0 ? page::rmQuantity : page::rmAllPages;
             layout.LabelCount = quantity;
             page::TPageRenderer pages(doc->Canvas, layout, doc->Datasheet);
+            // A picture has whole pixels: every bar goes on whole ones.
+            if (format == OutputFormat::Png)
+                pages.Label().SetModuleSnaps(page::PlanModuleSnaps(pages.Label().Label(), dpi));
             const int pageCount = pages.PageCount();
             if (page > pageCount)
                 fail(kExitError, "--page " + std::to_string(page) + ": the job has " +
@@ -407,6 +411,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
                                          std::to_string(rows) + (rows == 1 ? " row" : " rows"));
             }
             page::TLabelRenderer label(doc->Canvas);
+            if (format == OutputFormat::Png) label.SetModuleSnaps(page::PlanModuleSnaps(label.Label(), dpi));
             checkDrawable("label", label.Size());
             const SymbolDrawing drawing = labelDrawing(label);
             checkRaster(drawing, format, dpi);

@@ -72,6 +72,8 @@ TEST(PrintDialog, CaptionsAndChoicesFollowTheLabel) {
     EXPECT_EQ(child<QPushButton>(dialog, "BTN_Print")->text(), "Print");
     auto* printers = child<QComboBox>(dialog, "CBX_Printer");
     if (!PrinterInstalled()) EXPECT_EQ(printers->currentText(), "No printers be found");
+    QDir().mkpath(QStringLiteral(QUILL_TEST_OUTPUT "/page"));
+    dialog.grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/page/print-dialog.png"));
 
     // A label without bound objects: only the quantity choice.
     project::TProjectDocument plain;
