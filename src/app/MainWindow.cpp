@@ -5,10 +5,15 @@
 #include "app/OptionsDialog.h"
 #include "app/Pictures.h"
 #include "app/PropertyPanel.h"
+#include "data/ui/DatasheetWindow.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 #include "draw/ui/CanvasWidget.h"
-#include "page/Templates.h"
+#include "page/TemplateStore.h"
+#include "page/ui/PageSetup.h"
+#include "page/ui/PreviewWindow.h"
+#include "page/ui/PrintCommands.h"
+#include "page/ui/PrintDialog.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -97,15 +102,6 @@ constexpr ToolButton kToolButtons[] = {
     {"BTN_Des_Bcd", draw::skBarcode, "Insert Barcode"},
 };
 
-// The templates file beside the program; an installed program finds it in its data folder.
-QString templatesPath() {
-    const QString beside = page::TTemplateFile::DefaultPath();
-    if (QFileInfo::exists(beside)) return beside;
-    const QString installed = QDir(QCoreApplication::applicationDirPath())
-                                  .filePath(QStringLiteral("../share/quillmark/templates.dat"));
-    return QFileInfo::exists(installed) ? QDir::cleanPath(installed) : beside;
-}
-
 QString number2(double v) {
     return QString::number(v, 'f', 2);
 }
@@ -148,11 +144,24 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     AskOptions = [this](TOptionValues& values) { return m_options->Execute(values); };
     m_document->File.Info.OnErrorMessage = [this](const QString& message) { ShowError(message); };
 
-    try {
-        m_templates = std::make_unique<page::TTemplateFile>(templatesPath());
-    } catch (const std::exception&) {
-        // An unreadable templates file: New keeps the page info as it is, Options lists nothing.
-    }
+    // The shipped templates and the user's own copy; an unreadable file reads as no templates.
+    m_templates = std::make_unique<page::TTemplateStore>();
+    AskPageSetup = [this](page::TPageInfo& info) {
+        if (!m_pageSetup) {
+            m_pageSetup = new page::ui::TFM_PageSetup(*m_templates, this);
+            m_pageSetup->ShowHelp = [this](const QString& topic) { ShowHelpTopic(this, topic); };
+        }
+        m_pageSetup->SetUnitFactor(UnitFactor());
+        return m_pageSetup->OpenFor(info);
+    };
+    AskPdfFileName = [this] {
+        QFileDialog dialog(this, QStringLiteral("Export PDF"), {}, QStringLiteral("PDF File (*.pdf)"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix(QStringLiteral("pdf"));
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
+                   ? dialog.selectedFiles().front()
+                   : QString();
+    };
 
     // The work area: canvas with its scroll bars, then the property panel behind a splitter.
     auto* work = new QWidget;
@@ -211,7 +220,7 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     m_centralColumn->addLayout(workRow, 1);
     buildStatusBar();
 
-    m_options = new TFM_Options(m_templates.get(), this);
+    m_options = new TFM_Options(&m_templates->File(), this);
 
     // The settings, once: the default save folder is the program's until one is stored.
     m_settings.DefaultSavePath = QCoreApplication::applicationDirPath();
@@ -226,6 +235,12 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
     buildRecentMenu();
     applySettingsToWindow();
     m_canvas->SetDesignUnit(static_cast<draw::TDesignUnit>(m_settings.DesignUnits));
+    // The first project starts on the default label template, as New does.
+    if (page::ApplyDefaultTemplate(m_templates->File(), m_settings.DefaultTemplateDir,
+                                   m_settings.DefaultTemplate, m_document->PageInfo)) {
+        project::ApplyLabelFrame(*m_canvas, m_document->PageInfo);
+        m_document->File.ClearModifiedFlags();
+    }
 
     m_panel->SetCanvas(m_canvas);
     connect(m_panel, &TPropertyPanel::MorePropertiesEnabled, this, [this](bool enabled) {
@@ -761,14 +776,8 @@ const QString kModifiedPrompt = QStringLiteral("Current file has been modified, 
 void TFM_Main::New() {
     if (!confirmDiscardOrSave(kModifiedPrompt)) return;
     auto document = freshDocument();
-    if (m_templates) {
-        try {
-            m_templates->LoadTemplate(m_settings.DefaultTemplateDir, m_settings.DefaultTemplate,
-                                      document->PageInfo);
-        } catch (const std::exception&) {
-            // A damaged template record: the page info keeps its defaults.
-        }
-    }
+    page::ApplyDefaultTemplate(m_templates->File(), m_settings.DefaultTemplateDir, m_settings.DefaultTemplate,
+                               document->PageInfo);
     project::ApplyLabelFrame(document->Canvas, document->PageInfo);
     adopt(std::move(document));
     m_fileName = QStringLiteral("Untitled");
@@ -812,6 +821,9 @@ bool TFM_Main::OpenProjectFile(const QString& path) {
     m_openedBeforeShown = m_openedBeforeShown || !m_laidOut;
     RefreshWindow();
     Project().ClearModifiedFlags();
+    // What opened with a loss (damaged shapes, data the program does not know) is said once.
+    if (const QStringList warnings = Project().Info.Warnings(); !warnings.isEmpty())
+        ShowMessage(warnings.join(QLatin1Char('\n')));
     return true;
 }
 
@@ -857,26 +869,59 @@ void TFM_Main::notAvailable(const QString& name) {
 }
 
 void TFM_Main::PageSetup() {
-    notAvailable(QStringLiteral("Page Setup"));
+    m_view->setFocus();
+    if (!AskPageSetup(m_document->PageInfo)) return;
+    project::ApplyLabelFrame(*m_canvas, m_document->PageInfo);
+    m_canvas->SetModified(true);
+    RefreshWindow();
 }
+
 void TFM_Main::Datasheet() {
-    notAvailable(QStringLiteral("Datasheets"));
+    m_view->setFocus();
+    if (!m_datasheet) {
+        m_datasheet = new data::TFM_Datasheet(this);
+        m_datasheet->ShowHelp = [this](const QString& topic) { ShowHelpTopic(this, topic); };
+    }
+    // Closing it builds the print list and merges the current row into the label.
+    m_datasheet->ShowFor(*m_document);
+    m_canvas->Repaint();
+    RefreshWindow();
 }
+
+page::TFM_Print& TFM_Main::printDialog() {
+    if (!m_print) {
+        m_print = new page::TFM_Print(this);
+        m_print->ShowHelp = [this](const QString& topic) { ShowHelpTopic(this, topic); };
+    }
+    return *m_print;
+}
+
 void TFM_Main::Print() {
-    notAvailable(QStringLiteral("Print"));
+    m_view->setFocus();
+    page::PrintCommand(this, printDialog(), *m_document, [this] { PageSetup(); });
 }
+
 void TFM_Main::Preview() {
-    notAvailable(QStringLiteral("Page Preview"));
+    m_view->setFocus();
+    if (!m_preview) m_preview = new page::TFM_Preview(this);
+    page::PreviewCommand(this, printDialog(), *m_preview, *m_document, [this] { PageSetup(); });
 }
+
 void TFM_Main::ObjectProperties() {
     notAvailable(QStringLiteral("Object Properties"));
 }
 void TFM_Main::ExportPdf() {
-    notAvailable(QStringLiteral("Export PDF"));
+    m_view->setFocus();
+    const QString path = AskPdfFileName();
+    if (path.isEmpty()) return;
+    QString error;
+    // The same pages as printing: the print dialog's last range and first slot.
+    if (!page::ExportPdf(*m_document, path, &error, m_print ? m_print->StartSlot() - 1 : 0)) ShowError(error);
 }
 
 void TFM_Main::Options() {
     m_view->setFocus();
+    m_options->SetTemplates(&m_templates->File());
     TOptionValues values;
     values.DesignUnits = m_settings.DesignUnits;
     values.RecentFileCount = m_settings.RecentFileCount;
@@ -937,6 +982,7 @@ void TFM_Main::Paste() {
         // The shapes pasted before the failure stay; the clipboard keeps its text.
         ShowError(QString::fromLocal8Bit(e.what()));
     }
+    if (!m_canvas->LoadReport().empty()) ShowError(QString::fromStdString(m_canvas->LoadReport()));
 }
 
 void TFM_Main::Delete() {

@@ -27,7 +27,17 @@ class TCanvasWidget;
 } // namespace quill::draw
 
 namespace quill::page {
-class TTemplateFile;
+class TPageInfo;
+class TTemplateStore;
+class TFM_Print;
+class TFM_Preview;
+namespace ui {
+class TFM_PageSetup;
+}
+} // namespace quill::page
+
+namespace quill::data {
+class TFM_Datasheet;
 }
 
 namespace quill::app {
@@ -113,6 +123,10 @@ public:
     std::function<void(const QString&)> ShowMessage;
     // Runs the Options dialog on the values; true on OK.
     std::function<bool(TOptionValues&)> AskOptions;
+    // Runs the page-setup dialog on the page info; true on OK.
+    std::function<bool(page::TPageInfo&)> AskPageSetup;
+    // The PDF file to export the print job into; empty when cancelled.
+    std::function<QString()> AskPdfFileName;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -140,10 +154,11 @@ private:
     void armTool(int code);
     void updateUndoActions();
     void notAvailable(const QString& name);
+    page::TFM_Print& printDialog();
 
     std::unique_ptr<QSettings> m_store;
     TSettings m_settings;
-    std::unique_ptr<page::TTemplateFile> m_templates;
+    std::unique_ptr<page::TTemplateStore> m_templates;
     std::unique_ptr<project::TProjectDocument> m_document;
     draw::TBaseCanvas* m_canvas;
     draw::TCanvasWidget* m_view;
@@ -152,6 +167,11 @@ private:
     TPropertyPanel* m_panel = nullptr;
     TFM_Options* m_options = nullptr;
     TAboutWindow* m_about = nullptr;
+    // The other windows, made on first use and kept for the run.
+    page::ui::TFM_PageSetup* m_pageSetup = nullptr;
+    data::TFM_Datasheet* m_datasheet = nullptr;
+    page::TFM_Print* m_print = nullptr;
+    page::TFM_Preview* m_preview = nullptr;
     QScrollBar* m_hScroll;
     QScrollBar* m_vScroll;
     QButtonGroup* m_tools;

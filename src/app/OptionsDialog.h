@@ -31,6 +31,9 @@ class TFM_Options : public QDialog {
 public:
     // The template file gives the category and template lists; it may be null (empty lists).
     explicit TFM_Options(const page::TTemplateFile* templates, QWidget* parent = nullptr);
+    // The templates in use change when the user's own copy is made or reread: the window hands
+    // over the current file before each showing.
+    void SetTemplates(const page::TTemplateFile* templates) { m_templates = templates; }
 
     // Fills the controls, shows the dialog modally and, on OK, stores into `values`. Returns
     // whether OK closed it; Cancel and Escape leave `values` untouched.

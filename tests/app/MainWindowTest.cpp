@@ -6,6 +6,7 @@
 #include "draw/BaseShape.h"
 #include "draw/ui/CanvasWidget.h"
 #include "draw/ui/Ruler.h"
+#include "page/PageInfo.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -366,18 +367,37 @@ TEST(MainWindow, OptionsApplyTheUnit) {
     EXPECT_EQ(m.panel(2), "Design unit: mm");
 }
 
-TEST(MainWindow, CommandsNotYetAvailableSayso) {
+TEST(MainWindow, PageSetupOkGivesTheCanvasTheNewLabelAndExportWritesThePdf) {
     Main m;
+    quill::page::TPageInfo* seen = nullptr;
+    m.window->AskPageSetup = [&](quill::page::TPageInfo& info) {
+        seen = &info;
+        return false; // Cancel changes nothing
+    };
     m.button("BTN_Main_Size")->click();
-    m.button("BTN_Main_Data")->click();
-    m.button("BTN_Main_Preview")->click();
-    m.button("BTN_Main_Print")->click();
-    m.button("BTN_Tool_MorePros")->click();
+    ASSERT_EQ(seen, &m.window->Document().PageInfo);
+    EXPECT_FALSE(m.window->Canvas()->Modified());
+
+    const QString before = m.panel(4);
+    m.window->AskPageSetup = [](quill::page::TPageInfo& info) {
+        info.LabelWidth *= 2;
+        return true;
+    };
+    m.action("MNU_File_Page")->trigger();
+    EXPECT_TRUE(m.window->Canvas()->Modified());
+    EXPECT_NE(m.panel(4), before); // the status bar shows the new label size
+    EXPECT_NEAR(m.window->Canvas()->FrameBounds.width(), m.window->Document().PageInfo.LabelWidth, 1e-4);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("job.pdf");
+    m.window->AskPdfFileName = [&] { return pdf; };
     m.action("MNU_File_ExportPdf")->trigger();
-    EXPECT_EQ(m.messages,
-              (QStringList{"Page Setup is not available yet.", "Datasheets is not available yet.",
-                           "Page Preview is not available yet.", "Print is not available yet.",
-                           "Object Properties is not available yet.", "Export PDF is not available yet."}));
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+
+    m.button("BTN_Tool_MorePros")->click(); // the object properties dialog is still to come
+    EXPECT_EQ(m.messages, QStringList{"Object Properties is not available yet."});
 }
 
 TEST(MainWindow, AlignArrangeCountsAndContextMenu) {
