@@ -4,6 +4,7 @@
 #include "barcode/Barcode1D.h"
 #include "data/Datasheet.h"
 #include "draw/BarcodeShape.h"
+#include "draw/BaseCanvas.h"
 #include "draw/DateTimeFunctions.h"
 #include "draw/DrawSurface.h"
 #include "draw/Undo.h"
@@ -23,6 +24,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -76,6 +79,7 @@ draw::TShapeFont fromQFont(const QFont& q, draw::TShapeFont f) {
 
 constexpr int kLinearCount = 10; // the symbologies before PDF417 are linear
 constexpr int kSymbologyCount = 12;
+constexpr QSize kPreviewSize(300, 110);
 
 } // namespace
 
@@ -147,8 +151,52 @@ TFM_MorePros::TFM_MorePros(QWidget* parent) : QDialog(parent) {
         return m_dataSource->exec() == QDialog::Accepted;
     };
 
+    connect(EDT_ConstData, &QPlainTextEdit::textChanged, this, [this] { updatePreview(); });
+    connect(CBX_DataField, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
+    connect(CBX_DateData, &QComboBox::currentIndexChanged, this, [this] { updatePreview(); });
     CBX_Bar_Type->setCurrentIndex(0);
     CBX_Bar_TypeChange(0);
+}
+
+TFM_MorePros::~TFM_MorePros() = default;
+
+void TFM_MorePros::updatePreview() {
+    auto* bar = dynamic_cast<draw::TxBarcode*>(m_shape);
+    if (m_loading || !bar) return;
+    if (!m_previewCanvas) m_previewCanvas = std::make_unique<draw::TBaseCanvas>();
+    QString reason;
+    // Drawn at three times the screen's pixels: screen-sized modules would blur into grey.
+    constexpr int kOversample = 3;
+    QImage image(kPreviewSize * kOversample, QImage::Format_ARGB32_Premultiplied);
+    const int dpm = static_cast<int>(std::lround(96 * kOversample / 0.0254));
+    image.setDotsPerMeterX(dpm);
+    image.setDotsPerMeterY(dpm);
+    image.fill(Qt::white);
+    try {
+        std::unique_ptr<TBaseShape> scratch =
+            draw::CreateShapeFromMarkup(bar->MarkupText(), m_previewCanvas.get());
+        auto* copy = dynamic_cast<draw::TxBarcode*>(scratch.get());
+        if (!copy) return;
+        applyUnchecked(copy);
+        const barcode::TValidation v = copy->Component().Validate(markup::ToStoredText(copy->DataValue));
+        if (!v.Valid()) reason = QString::fromStdString(barcode::DescribeValidation(v));
+        // Fit the symbol's rectangle into the preview, upright, with a small margin.
+        const QRectF r = copy->Bounds;
+        const double inchesW = (kPreviewSize.width() - 8) / 96.0,
+                     inchesH = (kPreviewSize.height() - 8) / 96.0;
+        draw::TPaintContext context;
+        context.Scale = std::min(inchesW / std::max(r.width(), 1e-3), inchesH / std::max(r.height(), 1e-3));
+        context.Origin =
+            r.center() * context.Scale - QPointF(kPreviewSize.width() / 192.0, kPreviewSize.height() / 192.0);
+        QPainter painter(&image);
+        copy->Draw(painter, context);
+    } catch (const std::exception& e) {
+        reason = QString::fromUtf8(e.what());
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(kOversample);
+    LAB_Bar_Preview->setPixmap(pixmap);
+    LAB_Bar_Refusal->setText(reason);
 }
 
 void TFM_MorePros::buildBarcodePage(QWidget* page) {
@@ -217,9 +265,27 @@ void TFM_MorePros::buildBarcodePage(QWidget* page) {
     m_barPages->addWidget(linear);
     m_barPages->addWidget(pdf);
     m_barPages->addWidget(maxi);
+    LAB_Bar_Preview = named(new QLabel, "LAB_Bar_Preview");
+    LAB_Bar_Preview->setAccessibleName(QStringLiteral("Symbol preview"));
+    LAB_Bar_Preview->setMinimumSize(kPreviewSize);
+    LAB_Bar_Preview->setAlignment(Qt::AlignCenter);
+    LAB_Bar_Refusal = named(new QLabel, "LAB_Bar_Refusal");
+    LAB_Bar_Refusal->setWordWrap(true);
+    LAB_Bar_Refusal->setStyleSheet(QStringLiteral("color: #b00000"));
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(CBX_Bar_Type);
     layout->addWidget(m_barPages);
+    layout->addWidget(LAB_Bar_Preview);
+    layout->addWidget(LAB_Bar_Refusal);
+
+    const auto refresh = [this] { updatePreview(); };
+    for (QComboBox* c : {CBX_Bar_Type, CBX_Bar_ShowCode, CBX_Bar_PDF_Ecc, CBX_Bar_Maxi_Mode})
+        connect(c, &QComboBox::currentIndexChanged, this, refresh);
+    for (QDoubleSpinBox* b : {SEDT_Bar_BarWid, SEDT_Bar_PDF_BarWid, SEDT_Bar_PDF_BarHet})
+        connect(b, &QDoubleSpinBox::valueChanged, this, refresh);
+    connect(SEDT_Bar_PDF_Cols, &QSpinBox::valueChanged, this, refresh);
+    for (QCheckBox* b : {CKBX_Bar_CheckSum, CKBX_Bar_BearBar, CKBX_Bar_TallBar, CKBX_Bar_PDF_Trunc})
+        connect(b, &QCheckBox::toggled, this, refresh);
 }
 
 void TFM_MorePros::buildTextPage(QWidget* page) {
@@ -310,6 +376,7 @@ void TFM_MorePros::refillColumns() {
 
 void TFM_MorePros::LoadFromShape(TBaseShape* shape) {
     if (!shape || !shape->HasMoreProperties()) return;
+    m_loading = true;
     refillColumns();
     m_shape = shape;
     m_fontChanged = false;
@@ -385,10 +452,13 @@ void TFM_MorePros::LoadFromShape(TBaseShape* shape) {
         RBTN_ConstDataClick(draw::doConstant);
         break;
     }
+    m_loading = false;
+    updatePreview();
 }
 
 void TFM_MorePros::RBTN_ConstDataClick(int origin) {
     m_origin = origin;
+    updatePreview();
     BTN_OpenPic->setEnabled(origin == draw::doConstant && m_shape && m_shape->Kind == draw::skPicture);
     EDT_ConstData->setEnabled(origin == draw::doConstant);
     CBX_DataField->setEnabled(origin == draw::doDatasheet);

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QFont>
 #include <functional>
+#include <memory>
 
 class QButtonGroup;
 class QCheckBox;
@@ -25,8 +26,9 @@ namespace quill::data {
 class TDatasheet;
 }
 namespace quill::draw {
+class TBaseCanvas;
 class TBaseShape;
-}
+} // namespace quill::draw
 
 namespace quill::app {
 
@@ -36,6 +38,7 @@ class TFM_MorePros : public QDialog {
     Q_OBJECT
 public:
     explicit TFM_MorePros(QWidget* parent = nullptr);
+    ~TFM_MorePros() override;
 
     // The datasheet the column list and the bound values come from, and the design unit's
     // factor to inches (1, 2.54 or 25.4).
@@ -75,6 +78,14 @@ private:
     void helpClick();
     void accept() override;
     void applyUnchecked(draw::TBaseShape* shape);
+    // The barcode as OK would leave it, drawn beside the settings, with the reason a value is
+    // refused; the edited shape is not touched.
+    void updatePreview();
+
+    bool m_loading = false;
+    std::unique_ptr<draw::TBaseCanvas> m_previewCanvas;
+    QLabel* LAB_Bar_Preview;
+    QLabel* LAB_Bar_Refusal;
 
     data::TDatasheet* m_sheet = nullptr;
     double m_unit = 1;

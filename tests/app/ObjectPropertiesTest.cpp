@@ -398,3 +398,35 @@ TEST_F(ObjectProperties, BarcodeBoundThroughTheDialogPrintsEachRow) {
 }
 
 } // namespace
+
+namespace {
+
+std::string decodeAny(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(image.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, ZXing::DecodeHints());
+    return r.isValid() ? r.text() : std::string("<not decoded>");
+}
+
+TEST_F(ObjectProperties, PreviewShowsTheChosenSettingsAndTheRefusal) {
+    TxBarcode* bar = addBarcode("CODE39", "ABC", " AddCheckChar='0'");
+    const std::string before = bar->MarkupText();
+    open(bar);
+    const auto preview = [&] { return decodeAny(w<QLabel>("LAB_Bar_Preview")->pixmap().toImage()); };
+    EXPECT_EQ(preview(), "ABC");
+    // The current row, in the symbology just chosen, before OK.
+    w<QComboBox>("CBX_Bar_Type")->setCurrentIndex(9);
+    choose("RBTN_DataField");
+    w<QComboBox>("CBX_DataField")->setCurrentText("Code");
+    EXPECT_EQ(preview(), "ROW-22");
+    EXPECT_TRUE(w<QLabel>("LAB_Bar_Refusal")->text().isEmpty());
+    choose("RBTN_ConstData");
+    w<QComboBox>("CBX_Bar_Type")->setCurrentIndex(7);
+    w<QPlainTextEdit>("EDT_ConstData")->setPlainText("ab#c");
+    EXPECT_TRUE(w<QLabel>("LAB_Bar_Refusal")->text().contains('#'));
+    EXPECT_EQ(bar->MarkupText(), before);
+    dialog.reject();
+}
+
+} // namespace
