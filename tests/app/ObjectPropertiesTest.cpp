@@ -430,3 +430,26 @@ TEST_F(ObjectProperties, PreviewShowsTheChosenSettingsAndTheRefusal) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectProperties, HelpFollowsThePageAndPagesFollowTheKind) {
+    QStringList topics;
+    dialog.ShowHelp = [&](const QString& t) { topics << t; };
+    auto* pages = w<QTabWidget>("PGC_Properties");
+    TText* text = addText();
+    open(text);
+    EXPECT_FALSE(pages->isTabVisible(pages->indexOf(w<QWidget>("TAB_Barcode"))));
+    EXPECT_TRUE(pages->isTabVisible(pages->indexOf(w<QWidget>("TAB_Text"))));
+    w<QPushButton>("BTN_Help")->click();
+    pages->setCurrentWidget(w<QWidget>("TAB_Data"));
+    w<QPushButton>("BTN_Help")->click();
+    TxBarcode* bar = addBarcode("PDF417");
+    open(bar);
+    w<QPushButton>("BTN_Help")->click();
+    EXPECT_EQ(topics,
+              (QStringList{"labdes_txtpro.htm", "labdes_edtobj_datasource.htm", "labdes_barpro.htm"}));
+    dialog.reject();
+}
+
+} // namespace
