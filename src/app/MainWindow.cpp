@@ -2,6 +2,7 @@
 
 #include "app/AboutWindow.h"
 #include "app/HelpWindow.h"
+#include "app/ObjectProperties.h"
 #include "app/OptionsDialog.h"
 #include "app/Pictures.h"
 #include "app/PropertyPanel.h"
@@ -146,6 +147,7 @@ TFM_Main::TFM_Main(QSettings* settings, QWidget* parent)
 
     // The shipped templates and the user's own copy; an unreadable file reads as no templates.
     m_templates = std::make_unique<page::TTemplateStore>();
+    RunMoreProperties = [](TFM_MorePros& dialog) { return dialog.exec() == QDialog::Accepted; };
     AskPageSetup = [this](page::TPageInfo& info) {
         if (!m_pageSetup) {
             m_pageSetup = new page::ui::TFM_PageSetup(*m_templates, this);
@@ -908,7 +910,35 @@ void TFM_Main::Preview() {
 }
 
 void TFM_Main::ObjectProperties() {
-    notAvailable(QStringLiteral("Object Properties"));
+    m_view->setFocus();
+    draw::TBaseShape* shape = m_canvas->CurrentShape();
+    if (shape && shape->HasMoreProperties()) {
+        TFM_MorePros& dialog = morePros();
+        dialog.SetContext(&m_document->Datasheet, UnitFactor());
+        dialog.LoadFromShape(shape);
+        if (RunMoreProperties(dialog)) m_canvas->SetModified(true);
+    }
+    m_canvas->Repaint();
+    RefreshWindow();
+}
+
+TFM_MorePros& TFM_Main::morePros() {
+    if (!m_morePros) {
+        m_morePros = new TFM_MorePros(this);
+        m_morePros->ShowHelp = [this](const QString& topic) { ShowHelpTopic(this, topic); };
+        m_morePros->OpenDatasheet = [this] {
+            if (!m_datasheet) {
+                m_datasheet = new data::TFM_Datasheet(this);
+                m_datasheet->ShowHelp = [this](const QString& topic) { ShowHelpTopic(this, topic); };
+            }
+            // The dialog binds the shape itself on OK; a merge now would bypass its Cancel.
+            const bool remerge = m_datasheet->RemergeOnClose;
+            m_datasheet->RemergeOnClose = false;
+            m_datasheet->ShowFor(*m_document);
+            m_datasheet->RemergeOnClose = remerge;
+        };
+    }
+    return *m_morePros;
 }
 void TFM_Main::ExportPdf() {
     m_view->setFocus();

@@ -44,6 +44,7 @@ namespace quill::app {
 
 class TPropertyPanel;
 class TFM_Options;
+class TFM_MorePros;
 class TAboutWindow;
 struct TOptionValues;
 
@@ -125,6 +126,8 @@ public:
     std::function<bool(TOptionValues&)> AskOptions;
     // Runs the page-setup dialog on the page info; true on OK.
     std::function<bool(page::TPageInfo&)> AskPageSetup;
+    // Runs the object properties dialog, filled for the current shape; true when it ended with OK.
+    std::function<bool(TFM_MorePros&)> RunMoreProperties;
     // The PDF file to export the print job into; empty when cancelled.
     std::function<QString()> AskPdfFileName;
 
@@ -170,6 +173,8 @@ private:
     // The other windows, made on first use and kept for the run.
     page::ui::TFM_PageSetup* m_pageSetup = nullptr;
     data::TFM_Datasheet* m_datasheet = nullptr;
+    TFM_MorePros* m_morePros = nullptr;
+    TFM_MorePros& morePros();
     page::TFM_Print* m_print = nullptr;
     page::TFM_Preview* m_preview = nullptr;
     QScrollBar* m_hScroll;

@@ -211,7 +211,7 @@ TEST(CanvasWindow, ClipboardKeysDeleteAndDoubleClick) {
     mouse(w.view, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
     mouse(w.view, QEvent::MouseButtonDblClick, p, Qt::LeftButton, Qt::LeftButton);
     EXPECT_EQ(clicked, w.canvas->ShapeAt(0));
-    EXPECT_EQ(w.messages, QStringList{"Object Properties is not available yet."}); // the Properties command
+    EXPECT_TRUE(w.messages.isEmpty()); // a rectangle has no more properties to show
     EXPECT_EQ(w.canvas->DragMode(), dmSwallow);
     key(w.view, Qt::Key_Delete);
     EXPECT_EQ(w.canvas->ShapeCount(), 0);

@@ -1,9 +1,11 @@
 #include "app/MainWindow.h"
 #include "AppTest.h"
 #include "app/AboutWindow.h"
+#include "app/ObjectProperties.h"
 #include "app/OptionsDialog.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
+#include "draw/DataBoundShapes.h"
 #include "draw/ui/CanvasWidget.h"
 #include "draw/ui/Ruler.h"
 #include "page/PageInfo.h"
@@ -17,6 +19,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
@@ -395,9 +399,37 @@ TEST(MainWindow, PageSetupOkGivesTheCanvasTheNewLabelAndExportWritesThePdf) {
     QFile file(pdf);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.read(5) == "%PDF-");
+}
 
-    m.button("BTN_Tool_MorePros")->click(); // the object properties dialog is still to come
-    EXPECT_EQ(m.messages, QStringList{"Object Properties is not available yet."});
+TEST(MainWindow, PropertiesEditTheCurrentShapeAsOneStep) {
+    Main m;
+    quill::draw::TBaseCanvas* c = m.window->Canvas();
+    ASSERT_TRUE(c->AddShapeFromMarkup(quill::draw::skText,
+                                      "<Text><Figure Left='0' Top='0' Right='1' Bottom='0.5'/>"
+                                      "<DataProperty DataValue='Old' DataExpression='' "
+                                      "DataOrigin='0'/></Text>"));
+    c->SetModified(false);
+    const int steps = c->UndoList().Count();
+    auto* text = static_cast<quill::draw::TText*>(c->CurrentShape());
+    bool ok = true;
+    m.window->RunMoreProperties = [&](quill::app::TFM_MorePros& dialog) {
+        auto* edit = dialog.findChild<QPlainTextEdit*>("EDT_ConstData");
+        EXPECT_EQ(edit->toPlainText(), text->DataValue);
+        edit->setPlainText(text->DataValue + "+");
+        dialog.show();
+        dialog.findChild<QPushButton*>(ok ? "BTN_OK" : "BTN_Cancel")->click();
+        return dialog.result() == QDialog::Accepted;
+    };
+    m.button("BTN_Tool_MorePros")->click();
+    EXPECT_EQ(text->DataValue, "Old+");
+    EXPECT_TRUE(c->Modified());
+    EXPECT_EQ(c->UndoList().Count(), steps + 1);
+    c->SetModified(false);
+    ok = false;
+    m.action("MNU_Obj_Properties")->trigger();
+    EXPECT_EQ(text->DataValue, "Old+");
+    EXPECT_FALSE(c->Modified());
+    EXPECT_EQ(c->UndoList().Count(), steps + 1);
 }
 
 TEST(MainWindow, AlignArrangeCountsAndContextMenu) {
