@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -49,6 +50,11 @@ public:
     double TextHeight() const override { return 0; }
     double TextWidth(std::string_view) const override { return 0; }
 };
+
+bool isVectorDevice(const QPainter& p) {
+    const QPaintEngine* engine = p.paintEngine();
+    return engine && engine->type() == QPaintEngine::Pdf;
+}
 
 Qt::Alignment alignmentOf(TShowCodeStyle s) {
     switch (s) {
@@ -99,10 +105,24 @@ void PaintGeometry(QPainter& p, const TSymbolGeometry& g, const TSymbolStyle& st
     p.setBrush(style.brush);
     if (!g.bars.empty() || !g.rects.empty()) {
         p.setRenderHint(QPainter::Antialiasing, false);
-        for (const auto& r : g.bars)
-            p.fillRect(QRectF(r.x, r.y, r.w, r.h), style.brush);
-        for (const T2DRect& r : g.rects)
-            p.fillRect(QRectF(r.x, r.y, r.width, r.height), style.brush);
+        if (isVectorDevice(p)) {
+            // A vector device writes each fill with its own state; one path for the whole symbol
+            // keeps a page of labels to one fill per symbol. Winding fill: overlapping modules stay
+            // filled.
+            QPainterPath modules;
+            modules.setFillRule(Qt::WindingFill);
+            for (const auto& r : g.bars)
+                modules.addRect(QRectF(r.x, r.y, r.w, r.h));
+            for (const T2DRect& r : g.rects)
+                modules.addRect(QRectF(r.x, r.y, r.width, r.height));
+            p.fillPath(modules, style.brush);
+        } else {
+            // Pixels follow the rounding of a rectangle fill, which the dot snapping counts on.
+            for (const auto& r : g.bars)
+                p.fillRect(QRectF(r.x, r.y, r.w, r.h), style.brush);
+            for (const T2DRect& r : g.rects)
+                p.fillRect(QRectF(r.x, r.y, r.width, r.height), style.brush);
+        }
     }
     if (!g.hexagons.empty() || !g.rings.empty()) {
         p.setRenderHint(QPainter::Antialiasing, true);

@@ -6,6 +6,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
+#include <QPainter>
 
 namespace quill::draw {
 
@@ -82,6 +84,18 @@ void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&
         if (m_letters.isEmpty()) return;
         if (Shadow)
             s.FillPath(QBrush(ArgbColor(100, BrushColor)), m_letters.translated(1.0 / 36.0, 1.0 / 36.0));
+        QPainter& painter = s.Painter();
+        if (style.Brush.style() != Qt::NoBrush && painter.paintEngine() &&
+            painter.paintEngine()->type() == QPaintEngine::Pdf) {
+            // A vector device writes the letters once, filled and then outlined, instead of twice:
+            // the same marks in half the page content.
+            painter.save();
+            painter.setPen(style.Pen);
+            painter.setBrush(style.Brush);
+            painter.drawPath(m_letters);
+            painter.restore();
+            return;
+        }
         if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_letters);
         s.DrawPath(style.Pen, m_letters);
     } else if (style.Brush.style() != Qt::NoBrush) {
