@@ -1,5 +1,6 @@
 #include "draw/DataBoundShapes.h"
 
+#include "barcode/SymbolPainter.h"
 #include "draw/DateTimeFunctions.h"
 #include "markup/Attributes.h"
 #include "markup/StoredText.h"
@@ -89,6 +90,7 @@ void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&
             painter.paintEngine()->type() == QPaintEngine::Pdf) {
             // A vector device writes the letters once, filled and then outlined, instead of twice:
             // the same marks in half the page content.
+            if (barcode::PaintOnDeviceGrid(painter, m_letters, style.Pen, style.Brush)) return;
             painter.save();
             painter.setPen(style.Pen);
             painter.setBrush(style.Brush);
