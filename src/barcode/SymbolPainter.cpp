@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygonF>
@@ -50,6 +51,11 @@ public:
     double TextWidth(std::string_view) const override { return 0; }
 };
 
+bool isVectorDevice(const QPainter& p) {
+    const QPaintEngine* engine = p.paintEngine();
+    return engine && engine->type() == QPaintEngine::Pdf;
+}
+
 Qt::Alignment alignmentOf(TShowCodeStyle s) {
     switch (s) {
     case csLeft:
@@ -85,7 +91,40 @@ void paintText(QPainter& p, const TSymbolGeometry& g, const QFont& font, const Q
     }
 }
 
+// Grid points per device unit: the PDF writer's unit is 1/1200 in, so points land within
+// 1/19200 in of where they were.
+constexpr double kGridPerDeviceUnit = 8.0;
+
 } // namespace
+
+bool PaintOnDeviceGrid(QPainter& p, const QPainterPath& path, const QPen& pen, const QBrush& brush) {
+    if (!isVectorDevice(p)) return false;
+    if (brush.style() != Qt::SolidPattern && brush.style() != Qt::NoBrush) return false;
+    const QTransform t = p.deviceTransform();
+    if (t.type() > QTransform::TxRotate) return false;
+    QPen devicePen = pen;
+    if (pen.style() != Qt::NoPen && !pen.isCosmetic()) {
+        // A stroke keeps its width only under a transform that scales both ways alike.
+        const double sx = std::hypot(t.m11(), t.m12()), sy = std::hypot(t.m21(), t.m22());
+        if (std::abs(sx - sy) > 1e-9 * std::max(sx, sy) ||
+            std::abs(t.m11() * t.m21() + t.m12() * t.m22()) > 1e-9 * sx * sy)
+            return false;
+        devicePen.setWidthF(pen.widthF() * sx * kGridPerDeviceUnit);
+    }
+    QPainterPath grid = (t * QTransform::fromScale(kGridPerDeviceUnit, kGridPerDeviceUnit)).map(path);
+    for (int i = 0; i < grid.elementCount(); ++i) {
+        const QPainterPath::Element e = grid.elementAt(i);
+        grid.setElementPositionAt(i, std::round(e.x), std::round(e.y));
+    }
+    p.save();
+    p.setViewTransformEnabled(false);
+    p.setWorldTransform(QTransform::fromScale(1 / kGridPerDeviceUnit, 1 / kGridPerDeviceUnit));
+    p.setPen(devicePen);
+    p.setBrush(brush);
+    p.drawPath(grid);
+    p.restore();
+    return true;
+}
 
 std::unique_ptr<TStTextMeasure> MakeTextMeasure(const TStBarFont& font) {
     return std::make_unique<QtTextMeasure>(qtFont(font));
@@ -99,10 +138,24 @@ void PaintGeometry(QPainter& p, const TSymbolGeometry& g, const TSymbolStyle& st
     p.setBrush(style.brush);
     if (!g.bars.empty() || !g.rects.empty()) {
         p.setRenderHint(QPainter::Antialiasing, false);
-        for (const auto& r : g.bars)
-            p.fillRect(QRectF(r.x, r.y, r.w, r.h), style.brush);
-        for (const T2DRect& r : g.rects)
-            p.fillRect(QRectF(r.x, r.y, r.width, r.height), style.brush);
+        if (isVectorDevice(p)) {
+            // A vector device writes each fill with its own state; one path for the whole symbol
+            // keeps a page of labels to one fill per symbol. Winding fill: overlapping modules stay
+            // filled.
+            QPainterPath modules;
+            modules.setFillRule(Qt::WindingFill);
+            for (const auto& r : g.bars)
+                modules.addRect(QRectF(r.x, r.y, r.w, r.h));
+            for (const T2DRect& r : g.rects)
+                modules.addRect(QRectF(r.x, r.y, r.width, r.height));
+            if (!PaintOnDeviceGrid(p, modules, Qt::NoPen, style.brush)) p.fillPath(modules, style.brush);
+        } else {
+            // Pixels follow the rounding of a rectangle fill, which the dot snapping counts on.
+            for (const auto& r : g.bars)
+                p.fillRect(QRectF(r.x, r.y, r.w, r.h), style.brush);
+            for (const T2DRect& r : g.rects)
+                p.fillRect(QRectF(r.x, r.y, r.width, r.height), style.brush);
+        }
     }
     if (!g.hexagons.empty() || !g.rings.empty()) {
         p.setRenderHint(QPainter::Antialiasing, true);

@@ -38,6 +38,13 @@ void PaintComponent(QPainter& painter, TStBarcodeComponent& component, float lef
 
 // What painting the component into the rectangle would cover, text included (the EAN/UPC digits
 // stand outside the symbol, MaxiCode's hexagons below its nominal height). Inches.
+// On a vector device (PDF, printer): draws `path` filled with a solid `brush` and outlined with
+// `pen`, in one drawing call, its points laid on a grid far finer than any printer's dot. Whole
+// numbers take a third of the room of fractions in the device's page content, which it compresses.
+// False, drawing nothing, where that would change what is drawn: another device, a patterned
+// brush, or a stroke that a stretch of the painter's transform makes uneven.
+bool PaintOnDeviceGrid(QPainter& painter, const QPainterPath& path, const QPen& pen, const QBrush& brush);
+
 QRectF PaintedBounds(TStBarcodeComponent& component, float left, float top, float width, float height);
 
 // A T2DSurface that paints through PaintGeometry (for callers that hand a surface to a 2D component).

@@ -1,11 +1,14 @@
 #include "draw/DataBoundShapes.h"
 
+#include "barcode/SymbolPainter.h"
 #include "draw/DateTimeFunctions.h"
 #include "markup/Attributes.h"
 #include "markup/StoredText.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QPaintEngine>
+#include <QPainter>
 
 namespace quill::draw {
 
@@ -82,6 +85,19 @@ void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&
         if (m_letters.isEmpty()) return;
         if (Shadow)
             s.FillPath(QBrush(ArgbColor(100, BrushColor)), m_letters.translated(1.0 / 36.0, 1.0 / 36.0));
+        QPainter& painter = s.Painter();
+        if (style.Brush.style() != Qt::NoBrush && painter.paintEngine() &&
+            painter.paintEngine()->type() == QPaintEngine::Pdf) {
+            // A vector device writes the letters once, filled and then outlined, instead of twice:
+            // the same marks in half the page content.
+            if (barcode::PaintOnDeviceGrid(painter, m_letters, style.Pen, style.Brush)) return;
+            painter.save();
+            painter.setPen(style.Pen);
+            painter.setBrush(style.Brush);
+            painter.drawPath(m_letters);
+            painter.restore();
+            return;
+        }
         if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_letters);
         s.DrawPath(style.Pen, m_letters);
     } else if (style.Brush.style() != Qt::NoBrush) {

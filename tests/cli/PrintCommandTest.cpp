@@ -229,10 +229,14 @@ TEST(PrintCommand, RefusalsNameTheirReasonAndLeaveTheOutputAlone) {
 }
 
 TEST(PrintCommand, AWriteThatFailsMidwayLeavesNoPartialPdf) {
-    // A file-size limit of 8 KiB stops the PDF's bytes partway, as a full disk does.
+    // A file-size limit of 8 KiB stops the PDF's bytes partway, as a full disk does; ten sheets
+    // make sure bytes reach the file while pages are still being written, not only at the end.
     const QString dir = outputFolder();
     writeProject(dir + "/job.qvx");
-    writeText(dir + "/rows.csv", fourteenRows());
+    QByteArray rows = fourteenRows();
+    for (int i = 15; i <= 140; ++i)
+        rows += QStringLiteral("Item %1,CODE-%2\n").arg(i).arg(i, 3, 10, QLatin1Char('0')).toUtf8();
+    writeText(dir + "/rows.csv", rows);
     const ToolRun run =
         runProgram(QStringLiteral("/bin/sh"),
                    {"-c", "ulimit -f 8 && exec \"$0\" print \"$1\" --pdf \"$2\" --data \"$3\"",

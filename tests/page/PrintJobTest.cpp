@@ -222,6 +222,51 @@ TEST_F(PrintJobTest, ThePdfHoldsEveryLabelInItsCellAndReadsBack) {
     EXPECT_FALSE(pdf.readAll().contains("/Subtype /Image"));
 }
 
+// The PDF writes letters and bars in fewer, larger drawing calls than the screen; what lands on
+// paper must still be what the preview shows, text included.
+TEST_F(PrintJobTest, ThePdfPageMarksWhatThePreviewShows) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    addShape(canvas, "Text", -1.1, -0.62, 1.1, -0.47, "",
+             "<DataProperty DataValue='Quill 42 Wagtail' DataExpression='' DataOrigin='0'/>");
+    addShape(canvas, "Text", -1.1, 0.47, 0.2, 0.6, " PenColor='255' BrushColor='65280'",
+             "<DataProperty DataValue='gyp &amp; Jq' DataExpression='' DataOrigin='0'/>");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.pdf"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        WritePdfJob(canvas, info, sheet, file);
+    }
+    constexpr int dpi = 150;
+    QProcess run;
+    run.start(pdftoppm, {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
+                         QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                         QStringLiteral("-png"), path, dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    const QImage printed =
+        QImage(dir.filePath(QStringLiteral("page-1.png"))).convertToFormat(QImage::Format_RGB32);
+    TPageRenderer renderer(canvas, info, sheet);
+    const QImage shown = renderer.PageImage(1, dpi);
+    ASSERT_FALSE(printed.isNull());
+    // Both round the sheet's size to whole pixels, not always the same way.
+    ASSERT_LE(std::abs(printed.width() - shown.width()) + std::abs(printed.height() - shown.height()), 2);
+    // Anti-aliasing differs along edges; a mark present on one side only, or in another colour,
+    // shows up as pixels far apart in some channel.
+    int inked = 0, apart = 0;
+    for (int y = 0; y < std::min(shown.height(), printed.height()); ++y)
+        for (int x = 0; x < std::min(shown.width(), printed.width()); ++x) {
+            const QRgb a = shown.pixel(x, y), b = printed.pixel(x, y);
+            if (qGray(a) < 128) ++inked;
+            const int d = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                    std::abs(qBlue(a) - qBlue(b))});
+            if (d > 160) ++apart;
+        }
+    ASSERT_GT(inked, 10000);
+    EXPECT_LT(apart, inked / 100) << apart << " of " << inked << " inked pixels differ";
+}
+
 TEST_F(PrintJobTest, AFullDiskIsReported) {
     QFile full(QStringLiteral("/dev/full"));
     if (!full.open(QIODevice::WriteOnly)) GTEST_SKIP() << "no /dev/full here";
