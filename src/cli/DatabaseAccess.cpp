@@ -1,0 +1,34 @@
+#include "cli/DatabaseAccess.h"
+
+#include "cli/BarcodeCommand.h"
+#include "cli/CommandError.h"
+#include "data/DbConnection.h"
+
+#include <QtGlobal>
+
+namespace quill::cli {
+
+void UseEnvironmentPassword(project::TProjectDocument& doc) {
+    doc.File.DatasheetPart().PasswordFor = [](const QString&) {
+        return qEnvironmentVariable(kDbPasswordVariable);
+    };
+}
+
+void RequireQueryRecords(project::TProjectDocument& doc) {
+    if (doc.File.Info.OwnGridDataFrom != 1 || doc.Datasheet.QueryConnected()) return;
+    QString message = doc.File.DatasheetPart().LoadWarning();
+    if (message.isEmpty()) message = QStringLiteral("The datasheet's database query has not been run.");
+    bool fileDatabase = false;
+    try {
+        fileDatabase = data::ParseConnectionString(doc.File.Info.ConnectionString).Kind ==
+                       data::TConnectionSettings::ckSqlite;
+    } catch (const std::exception&) {
+    }
+    if (!fileDatabase && qEnvironmentVariableIsEmpty(kDbPasswordVariable))
+        message +=
+            QStringLiteral(" (When the database needs a password, give it in the environment variable %1.)")
+                .arg(QLatin1String(kDbPasswordVariable));
+    fail(kExitInvalidData, message.toStdString());
+}
+
+} // namespace quill::cli
