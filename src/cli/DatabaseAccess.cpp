@@ -16,8 +16,9 @@ void UseEnvironmentPassword(project::TProjectDocument& doc) {
 
 void RequireQueryRecords(project::TProjectDocument& doc) {
     if (doc.File.Info.OwnGridDataFrom != 1 || doc.Datasheet.QueryConnected()) return;
-    QString message = doc.File.DatasheetPart().LoadWarning();
-    if (message.isEmpty()) message = QStringLiteral("The datasheet's database query has not been run.");
+    const QString error = doc.File.DatasheetPart().QueryError();
+    QString message = QStringLiteral("The datasheet's database query could not be run: %1")
+                          .arg(error.isEmpty() ? QStringLiteral("it has not been connected.") : error);
     bool fileDatabase = false;
     try {
         fileDatabase = data::ParseConnectionString(doc.File.Info.ConnectionString).Kind ==

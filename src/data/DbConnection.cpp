@@ -186,7 +186,9 @@ TDbConnection::TDbConnection(const QString& connectionString, const QString& pas
             QString whole = m_settings.OdbcString;
             if (!password.isEmpty()) {
                 if (!whole.endsWith(u';')) whole += u';';
-                whole += QStringLiteral("PWD={%1};").arg(password);
+                // Braced, with '}' doubled, so that ';' and '}' in a password stay in it.
+                whole +=
+                    QStringLiteral("PWD={%1};").arg(QString(password).replace(u'}', QStringLiteral("}}")));
             }
             db.setDatabaseName(whole);
             break;

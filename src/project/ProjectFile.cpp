@@ -37,7 +37,7 @@ void TDatasheetPart::LoadFromStream(TStgStream& stream) {
 }
 
 void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString& sqlText) {
-    m_warning.clear();
+    m_queryError.clear();
     if (OnConnectQuery) {
         OnConnectQuery(m_sheet, connectionString, sqlText);
         return;
@@ -47,10 +47,14 @@ void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString
                              PasswordFor ? PasswordFor(connectionString) : QString());
     } catch (const std::exception& e) {
         m_sheet.ShowUnconnectedQuery(connectionString, sqlText);
-        m_warning = QStringLiteral("The datasheet's database query could not be run, so the datasheet is "
-                                   "empty: %1")
-                        .arg(QString::fromUtf8(e.what()));
+        m_queryError = QString::fromUtf8(e.what());
     }
+}
+
+QString TDatasheetPart::LoadWarning() const {
+    if (m_queryError.isEmpty()) return {};
+    return QStringLiteral("The datasheet's database query could not be run, so the datasheet is empty: %1")
+        .arg(m_queryError);
 }
 
 void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo) {

@@ -64,7 +64,9 @@ public:
     // stay with the project for the next save, and LoadWarning gives the database's message.
     void ConnectQuery(const QString& connectionString, const QString& sqlText) override;
     void ClearData() override { m_sheet.ResetDatasheet(); }
-    QString LoadWarning() const override { return m_warning; }
+    QString LoadWarning() const override;
+    // The database's message when the last ConnectQuery could not run the query, else empty.
+    const QString& QueryError() const { return m_queryError; }
 
     // The password of a connection string (stored strings carry none); empty for none. The
     // window asks the user, the batch tool reads QUILLMARK_DB_PASSWORD.
@@ -78,7 +80,7 @@ public:
 
 private:
     data::TDatasheet& m_sheet;
-    QString m_warning;
+    QString m_queryError;
 };
 
 // The label frame of the canvas made from the page info's label figure and hole.
