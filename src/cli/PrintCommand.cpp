@@ -4,6 +4,7 @@
 #include "barcode/SymbolPainter.h"
 #include "cli/BarcodeCommand.h"
 #include "cli/CommandError.h"
+#include "cli/DatabaseAccess.h"
 #include "data/DataFiles.h"
 #include "data/Merge.h"
 #include "draw/BarcodeShape.h"
@@ -80,6 +81,7 @@ void openProject(TProjectDocument& doc, const QString& path) {
     if (!info.exists() || info.isDir())
         fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(path)));
     bool opened = false;
+    UseEnvironmentPassword(doc);
     try {
         opened = doc.File.OpenProject(path);
     } catch (const std::exception& e) {
@@ -356,6 +358,9 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
             } catch (const std::exception& e) {
                 fail(kExitInvalidData, e.what());
             }
+        } else {
+            // Labels printed without the query's records would carry whatever the design holds.
+            RequireQueryRecords(*doc);
         }
         try {
             doc->Datasheet.BuildPrintList();

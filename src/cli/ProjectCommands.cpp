@@ -2,6 +2,7 @@
 #include "cli/CommandError.h"
 
 #include "cli/BarcodeCommand.h"
+#include "cli/DatabaseAccess.h"
 #include "cli/SymbolOutput.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
@@ -118,6 +119,7 @@ void openProject(TProjectDocument& doc, const QString& path, std::ostream& err) 
     if (!info.exists() || info.isDir())
         fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(path)));
     bool opened = false;
+    UseEnvironmentPassword(doc);
     try {
         opened = doc.File.OpenProject(path);
     } catch (const std::exception& e) {
@@ -220,6 +222,8 @@ void printInfo(TProjectDocument& doc, std::ostream& out) {
     if (info.OwnGridDataFrom == 1) {
         kv("connection string", oneLine(project::ConnectionStringWithoutPassword(info.ConnectionString)));
         kv("sql", oneLine(info.SqlText));
+        kv("query records",
+           sheet.QueryConnected() ? std::to_string(sheet.QueryRecordCount()) : std::string("not connected"));
     }
     const QStringList columns = sheet.ColumnNames();
     kv("datasheet columns", std::to_string(columns.size()));
@@ -385,6 +389,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
 
         auto doc = std::make_unique<TProjectDocument>();
         openProject(*doc, files[0], err);
+        if (row > 0 || page > 0) RequireQueryRecords(*doc);
         QString problem;
         if (page > 0) {
             page::TPageInfo& layout = doc->PageInfo;

@@ -1,5 +1,7 @@
 #include "data/Datasheet.h"
 
+#include "data/DbConnection.h"
+
 #include "barcode/Barcode1D.h"
 #include "markup/StoredText.h"
 
@@ -123,6 +125,7 @@ void TDatasheet::changed() {
 }
 
 void TDatasheet::ResetDatasheet() {
+    LeaveQueryMode();
     // Widths of the remaining data column stay as they were; only the fixed column is set back.
     const int dataWidth = ColCount() > 1 ? m_grid.ColWidths[1] : TGridData::kDataColWidth;
     m_grid = TGridData::Fresh();
@@ -307,11 +310,53 @@ bool TDatasheet::FindNext(const QString& text) {
 }
 
 void TDatasheet::ReplaceGrid(TGridData grid) {
+    LeaveQueryMode();
     if (grid.ColCount() < 2 || grid.RowCount() < 2)
         grid.Resize(std::max(grid.ColCount(), 2), std::max(grid.RowCount(), 2));
     m_grid = std::move(grid);
     clampCurrentCell();
     changed();
+}
+
+TDatasheet::~TDatasheet() = default;
+
+void TDatasheet::LeaveQueryMode() {
+    m_queryMode = false;
+    m_connectionString.clear();
+    m_sqlText.clear();
+    m_password.clear();
+    m_queryRecords = 0;
+    m_connection.reset();
+}
+
+void TDatasheet::ConnectQuery(const QString& connectionString, const QString& sqlText,
+                              const QString& password) {
+    // Everything that can fail happens before the datasheet is touched.
+    auto connection = std::make_unique<TDbConnection>(connectionString, password);
+    long long records = 0;
+    TGridData grid = connection->RunQuery(sqlText, &records);
+    m_connection.reset();
+    m_grid = std::move(grid);
+    m_queryMode = true;
+    m_connectionString = connectionString;
+    m_sqlText = sqlText;
+    m_password = password;
+    m_queryRecords = records;
+    m_connection = std::move(connection);
+    clampCurrentCell();
+    changed();
+}
+
+void TDatasheet::RefreshQuery() {
+    if (!m_queryMode) return;
+    ConnectQuery(m_connectionString, m_sqlText, m_password);
+}
+
+void TDatasheet::ShowUnconnectedQuery(const QString& connectionString, const QString& sqlText) {
+    ResetDatasheet();
+    m_queryMode = true;
+    m_connectionString = connectionString;
+    m_sqlText = sqlText;
 }
 
 } // namespace quill::data

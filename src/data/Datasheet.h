@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -44,6 +45,8 @@ struct TGridData {
     static TGridData Fresh();
 };
 
+class TDbConnection;
+
 class TDatasheet : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +55,7 @@ public:
     static constexpr long long kMaxPrintListSize = 100'000'000;
 
     explicit TDatasheet(QObject* parent = nullptr);
+    ~TDatasheet() override;
 
     int ColCount() const { return m_grid.ColCount(); }
     int RowCount() const { return m_grid.RowCount(); }
@@ -129,6 +133,25 @@ public:
     // Writes values down column `col` from row `row`, adding rows as needed (sequences, picture paths).
     void FillDown(int col, int row, const QStringList& values);
 
+    // Query mode: the grid shows the records of an SQL query (header row: the field names).
+    // ConnectQuery opens the connection, runs the query and takes its records; when either fails
+    // it throws EDataError with the database's message and the datasheet stays as it was. The
+    // password is kept in memory for RefreshQuery, never in the texts.
+    void ConnectQuery(const QString& connectionString, const QString& sqlText, const QString& password = {});
+    void RefreshQuery();
+    // Query mode without records, for a project whose database cannot be reached: the texts are
+    // kept so that the connection can be mended and saved again.
+    void ShowUnconnectedQuery(const QString& connectionString, const QString& sqlText);
+    // Back to own data: the records shown stay as the datasheet's own, the connection closes.
+    void LeaveQueryMode();
+    bool QueryMode() const { return m_queryMode; }
+    bool QueryConnected() const { return m_connection != nullptr; }
+    const QString& ConnectionString() const { return m_connectionString; }
+    const QString& SqlText() const { return m_sqlText; }
+    // Records the query returned (the grid always keeps one data row, even for none).
+    long long QueryRecordCount() const { return m_queryRecords; }
+    const TDbConnection* Connection() const { return m_connection.get(); }
+
     // Replaces the whole grid by a loaded one: mode "own data", modified.
     void ReplaceGrid(TGridData grid);
     // Import and export by file name; see DataFiles.h. Import throws EDataError and keeps the
@@ -157,6 +180,12 @@ private:
     int m_currentCol = 1;
     int m_currentRow = 1;
     bool m_modified = false;
+    bool m_queryMode = false;
+    QString m_connectionString;
+    QString m_sqlText;
+    QString m_password;
+    long long m_queryRecords = 0;
+    std::unique_ptr<TDbConnection> m_connection;
 };
 
 // Texts of the window's confirmations and refusals, kept with the commands they belong to.

@@ -302,7 +302,11 @@ bool TBaseInfo::OpenProjectFile(const QString& fileName) {
                     FromStoredText(StoredLinesToText(data->OpenStream(ConStrFile)->ReadAllBytes()));
             if (!IsBlank(SqlFile))
                 SqlText = FromStoredText(StoredLinesToText(data->OpenStream(SqlFile)->ReadAllBytes()));
-            if (Datasheet) Datasheet->ConnectQuery(ConnectionString, SqlText);
+            if (Datasheet) {
+                Datasheet->ConnectQuery(ConnectionString, SqlText);
+                if (const QString warning = Datasheet->LoadWarning(); !warning.isEmpty())
+                    m_warnings << warning;
+            }
         } else if (!IsBlank(DataFile) && Datasheet) {
             Datasheet->LoadFromStream(*data->OpenStream(DataFile));
         }

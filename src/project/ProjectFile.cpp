@@ -37,11 +37,24 @@ void TDatasheetPart::LoadFromStream(TStgStream& stream) {
 }
 
 void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString& sqlText) {
+    m_queryError.clear();
     if (OnConnectQuery) {
         OnConnectQuery(m_sheet, connectionString, sqlText);
         return;
     }
-    m_sheet.ResetDatasheet();
+    try {
+        m_sheet.ConnectQuery(connectionString, sqlText,
+                             PasswordFor ? PasswordFor(connectionString) : QString());
+    } catch (const std::exception& e) {
+        m_sheet.ShowUnconnectedQuery(connectionString, sqlText);
+        m_queryError = QString::fromUtf8(e.what());
+    }
+}
+
+QString TDatasheetPart::LoadWarning() const {
+    if (m_queryError.isEmpty()) return {};
+    return QStringLiteral("The datasheet's database query could not be run, so the datasheet is empty: %1")
+        .arg(m_queryError);
 }
 
 void ApplyLabelFrame(draw::TBaseCanvas& canvas, const page::TPageInfo& pageInfo) {
@@ -111,7 +124,11 @@ void TProjectFile::SaveProject(const QString& fileName) {
 }
 
 void TProjectFile::SetQuery(const QString& connectionString, const QString& sqlText) {
-    m_sheetPart.ConnectQuery(connectionString, sqlText);
+    if (m_sheetPart.OnConnectQuery)
+        m_sheetPart.ConnectQuery(connectionString, sqlText);
+    else
+        m_sheet.ConnectQuery(connectionString, sqlText,
+                             m_sheetPart.PasswordFor ? m_sheetPart.PasswordFor(connectionString) : QString());
     Info.OwnGridDataFrom = 1;
     Info.ConnectionString = connectionString;
     Info.SqlText = sqlText;
@@ -119,6 +136,7 @@ void TProjectFile::SetQuery(const QString& connectionString, const QString& sqlT
 }
 
 void TProjectFile::SetOwnData() {
+    m_sheet.LeaveQueryMode();
     Info.OwnGridDataFrom = 0;
     Info.ConnectionString.clear();
     Info.SqlText.clear();

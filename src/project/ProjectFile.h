@@ -58,10 +58,19 @@ public:
     void LoadFromStream(TStgStream& stream) override;
     bool Modified() const override { return m_sheet.Modified(); }
     void ClearModified() override { m_sheet.ClearModified(); }
-    // Without OnConnectQuery the datasheet is emptied (the rows of another project must not
-    // pass for the query's) and the texts stay with the project for the next save.
+    // Without OnConnectQuery the datasheet runs the query itself. A database that cannot be
+    // reached or a query that fails does not stop the open: the datasheet stays in query mode
+    // without records (the rows of another project must not pass for the query's), the texts
+    // stay with the project for the next save, and LoadWarning gives the database's message.
     void ConnectQuery(const QString& connectionString, const QString& sqlText) override;
     void ClearData() override { m_sheet.ResetDatasheet(); }
+    QString LoadWarning() const override;
+    // The database's message when the last ConnectQuery could not run the query, else empty.
+    const QString& QueryError() const { return m_queryError; }
+
+    // The password of a connection string (stored strings carry none); empty for none. The
+    // window asks the user, the batch tool reads QUILLMARK_DB_PASSWORD.
+    std::function<QString(const QString& connectionString)> PasswordFor;
 
     // Connects the query and fills the datasheet with its records; throws when the database
     // cannot be reached. The connection string comes without its password: asking for one is
@@ -71,6 +80,7 @@ public:
 
 private:
     data::TDatasheet& m_sheet;
+    QString m_queryError;
 };
 
 // The label frame of the canvas made from the page info's label figure and hole.
@@ -105,7 +115,9 @@ public:
     bool IsProjectModified() const { return Info.IsProjectModified(); }
     void ClearModifiedFlags() { Info.ClearModifiedFlags(); }
 
-    // Data mode 1: the datasheet shows the rows of a query (the connection is the handler's).
+    // Data mode 1: the datasheet shows the rows of a query. Without an OnConnectQuery handler the
+    // datasheet connects and runs it; a failure throws with the database's message and leaves
+    // the datasheet and the project's data mode as they were.
     void SetQuery(const QString& connectionString, const QString& sqlText);
     // Back to the datasheet's own data (data mode 0).
     void SetOwnData();

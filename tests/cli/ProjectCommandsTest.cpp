@@ -440,6 +440,8 @@ TEST(ProjectCommands, InfoOfAQueryProjectShowsTheQueryWithoutASecret) {
     const QString file = outputFolder() + "/query.qvx";
     {
         project::TProjectDocument doc;
+        // No such server here: a handler stands for the database.
+        doc.File.DatasheetPart().OnConnectQuery = [](data::TDatasheet&, const QString&, const QString&) {};
         doc.File.SetQuery(QStringLiteral("Driver=PG;Server=db;Uid=ann;Pwd=hush"),
                           QStringLiteral("SELECT a\r\nFROM t"));
         doc.File.SaveProject(file);

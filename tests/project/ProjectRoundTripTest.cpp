@@ -372,6 +372,9 @@ TEST(ProjectRoundTrip, DataModeOneStoresTheQueryWithoutItsPassword) {
     RichProject original;
     const QString connection =
         QStringLiteral("Provider=SQLOLEDB;Data Source=srv;User ID=ann;Password={s3;cr}");
+    // No such server here: a handler stands for the database.
+    original.doc.File.DatasheetPart().OnConnectQuery = [](data::TDatasheet&, const QString&, const QString&) {
+    };
     original.doc.File.SetQuery(connection, QStringLiteral("SELECT Name, Code\r\nFROM Items"));
     EXPECT_TRUE(original.doc.File.IsProjectModified());
     original.doc.File.SaveProject(folder + "/query.qvx");
@@ -533,6 +536,8 @@ TEST(ProjectRoundTrip, UnknownDataModeOpensLayoutAndLabelWithoutData) {
 TEST(ProjectRoundTrip, NewProjectStartsFromThePageInfo) {
     const QString file = TestFolder() + "/label.qvx";
     RichProject original;
+    original.doc.File.DatasheetPart().OnConnectQuery = [](data::TDatasheet&, const QString&, const QString&) {
+    };
     original.doc.File.SetQuery("DSN=x", "SELECT 1");
     original.doc.File.SaveProject(file);
 

@@ -1,0 +1,165 @@
+// quillmark-batch on projects whose datasheet is an SQLite query: info lists the query's columns
+// and records, render and print merge its rows, and a query that cannot run stops a job.
+
+#define ZX_USE_UTF8
+#include "common/SqliteFiles.h"
+#include "draw/BaseShape.h"
+#include "markup/StoredText.h"
+#include "project/ProjectFile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <ZXing/ReadBarcode.h>
+#include <gtest/gtest.h>
+
+using namespace quill;
+
+namespace {
+
+struct ToolRun {
+    int status = -1;
+    std::string out, err;
+};
+
+ToolRun runBatch(const QStringList& args, const QString& password = {}) {
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QUILLMARK_DB_PASSWORD"));
+    if (!password.isEmpty()) env.insert(QStringLiteral("QUILLMARK_DB_PASSWORD"), password);
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QUILLMARK_BATCH), args);
+    ToolRun r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
+    r.status = p.exitCode();
+    r.out = p.readAllStandardOutput().toStdString();
+    r.err = p.readAllStandardError().toStdString();
+    return r;
+}
+
+QString outputFolder() {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli-query/") + QString::fromUtf8(info->name()));
+    dir.removeRecursively();
+    dir.mkpath(QStringLiteral("."));
+    return dir.absolutePath();
+}
+
+std::string decodeCode128(const QImage& source) {
+    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
+    ZXing::DecodeHints hints;
+    hints.setFormats(ZXing::BarcodeFormat::Code128);
+    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
+                                static_cast<int>(image.bytesPerLine()));
+    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+    return r.isValid() ? r.text() : std::string("<not decoded>");
+}
+
+// A label with one Code 128 barcode bound to the column "Code", its rows from `sql`.
+void writeQueryProject(const QString& file, const QString& connection, const QString& sql) {
+    project::TProjectDocument doc;
+    doc.PageInfo.LabelWidth = 3;
+    doc.PageInfo.LabelHeight = 2;
+    project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
+    auto shape = draw::CreateShapeFromMarkup(
+        "<Barcode>\r\n<Figure Left='-1.2' Top='-0.6' Right='1.2' Bottom='0.6'/>"
+        "<DataProperty DataValue='DESIGN' DataExpression='Code' DataOrigin='1'/>"
+        "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>\r\n</Barcode>",
+        &doc.Canvas);
+    ASSERT_NE(shape, nullptr);
+    doc.Canvas.AppendShape(std::move(shape));
+    doc.File.SetQuery(connection, sql);
+    doc.File.SaveProject(file);
+}
+
+std::map<std::string, std::string> infoLines(const std::string& out) {
+    std::map<std::string, std::string> m;
+    for (const QString& line : QString::fromStdString(out).split('\n', Qt::SkipEmptyParts)) {
+        const qsizetype at = line.indexOf(QLatin1String(": "));
+        if (at > 0) m[line.left(at).toStdString()] = line.mid(at + 2).toStdString();
+    }
+    return m;
+}
+
+} // namespace
+
+TEST(QueryProject, InfoRenderAndPrintReadTheQuerysRows) {
+    const QString folder = outputFolder();
+    const QString db = folder + "/items.db";
+    test::WriteItemsDatabase(db);
+    const QString file = folder + "/query.qvx";
+    writeQueryProject(file, "Driver=QSQLITE;Database=" + db,
+                      "SELECT Name, Code, Qty AS \"TAG-QTY\" FROM items ORDER BY rowid");
+
+    const ToolRun info = runBatch({"info", file});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.err, "");
+    const auto m = infoLines(info.out);
+    EXPECT_EQ(m.at("datasheet mode"), "1");
+    EXPECT_EQ(m.at("query records"), "3");
+    EXPECT_EQ(m.at("datasheet columns"), "3");
+    EXPECT_EQ(m.at("column 1"), "Name");
+    EXPECT_EQ(m.at("column 2"), "Code");
+    EXPECT_EQ(m.at("column 3"), "TAG-QTY");
+    EXPECT_EQ(m.at("datasheet rows"), "3");
+
+    const ToolRun render =
+        runBatch({"render", file, "-o", folder + "/row2.png", "--dpi", "200", "--row", "2"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(decodeCode128(QImage(folder + "/row2.png")), "4006381333948");
+
+    // TAG-QTY 2, NULL (counts as 1), 1: four labels.
+    const ToolRun print = runBatch({"print", file, "--pdf", folder + "/out.pdf"});
+    ASSERT_EQ(print.status, 0) << print.err;
+    EXPECT_EQ(print.out.substr(0, 9), "4 labels ") << print.out;
+}
+
+TEST(QueryProject, AQueryThatCannotRunStopsAJobButNotInfo) {
+    const QString folder = outputFolder();
+    const QString db = folder + "/items.db";
+    test::WriteItemsDatabase(db);
+    const QString file = folder + "/query.qvx";
+    writeQueryProject(file, "Driver=QSQLITE;Database=" + db, "SELECT Code FROM items");
+    ASSERT_TRUE(QFile::remove(db));
+
+    const ToolRun info = runBatch({"info", file});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.err.find("does not exist"), std::string::npos) << info.err;
+    EXPECT_EQ(infoLines(info.out).at("query records"), "not connected");
+    // The design alone still renders.
+    EXPECT_EQ(runBatch({"render", file, "-o", folder + "/design.png"}).status, 0);
+
+    const QStringList jobs[] = {{"render", file, "-o", folder + "/row.png", "--row", "1"},
+                                {"print", file, "--pdf", folder + "/out.pdf"}};
+    for (const QStringList& job : jobs) {
+        SCOPED_TRACE(job.join(' ').toStdString());
+        const ToolRun r = runBatch(job);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("does not exist"), std::string::npos) << r.err;
+        // A file database needs no password: no hint about one.
+        EXPECT_EQ(r.err.find("QUILLMARK_DB_PASSWORD"), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/out.pdf"));
+    EXPECT_FALSE(QFile::exists(db));
+}
+
+TEST(QueryProject, AServerQueryThatFailsNamesThePasswordVariable) {
+    const QString folder = outputFolder();
+    const QString file = folder + "/server.qvx";
+    {
+        project::TProjectDocument doc;
+        doc.File.DatasheetPart().OnConnectQuery = [](data::TDatasheet&, const QString&, const QString&) {};
+        // A Unix socket folder where no server listens.
+        doc.File.SetQuery("Driver=QPSQL;Host=" + folder + ";Database=shop;User=ann", "SELECT 1");
+        doc.File.SaveProject(file);
+    }
+    const ToolRun r = runBatch({"print", file, "--pdf", folder + "/out.pdf"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("QUILLMARK_DB_PASSWORD"), std::string::npos) << r.err;
+    const ToolRun given = runBatch({"print", file, "--pdf", folder + "/out.pdf"}, "secret");
+    EXPECT_EQ(given.status, 2);
+    EXPECT_EQ(given.err.find("QUILLMARK_DB_PASSWORD"), std::string::npos) << given.err;
+}
