@@ -453,3 +453,27 @@ TEST_F(ObjectProperties, HelpFollowsThePageAndPagesFollowTheKind) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectProperties, ARefusedCarrierValueLeavesTheBarcodeAsItWas) {
+    TxBarcode* bar = addBarcode("MAXICODE", "HELLO");
+    const std::string before = bar->MarkupText();
+    const int steps = canvas.UndoList().Count();
+    open(bar);
+    w<QComboBox>("CBX_Bar_Maxi_Mode")->setCurrentIndex(1);
+    dialog.EditItem = [](TCustomData& item) {
+        item.Value = "12345678901234"; // longer than any postal code
+        return true;
+    };
+    w<QPushButton>("BTN_Bar_Maxi_Pst")->click();
+    EXPECT_EQ(dialog.WorkingItem(1).Value, "12345678901234");
+    clickOk();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(bar->MarkupText(), before);
+    EXPECT_EQ(canvas.UndoList().Count(), steps);
+    dialog.reject();
+}
+
+} // namespace
