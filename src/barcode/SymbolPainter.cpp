@@ -91,8 +91,8 @@ void paintText(QPainter& p, const TSymbolGeometry& g, const QFont& font, const Q
     }
 }
 
-// Grid points per device unit: the PDF writer's unit is 1/1200 in, so points land within
-// 1/19200 in of where they were.
+// Grid points per device unit (1/1200 in in our PDF files, a dot on a printer): a point moves by
+// at most a sixteenth of the device's unit.
 constexpr double kGridPerDeviceUnit = 8.0;
 
 } // namespace
