@@ -3,6 +3,7 @@
 // with the output file never left half written.
 
 #define ZX_USE_UTF8
+#include "common/LabelShapes.h"
 #include "data/DataFiles.h"
 #include "draw/BaseShape.h"
 #include "markup/StoredText.h"
@@ -13,7 +14,6 @@
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace quill;
@@ -52,17 +52,6 @@ QString outputFolder() {
     return dir.absolutePath();
 }
 
-void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
-              const std::string& more, const std::string& figureExtra = {}) {
-    auto f = [](double v) { return markup::FloatToText(v); };
-    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
-                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
-                                             &canvas);
-    ASSERT_NE(shape, nullptr) << element;
-    canvas.AppendShape(std::move(shape));
-}
-
 // The default A4 sheet of 6 x 2 labels of 2.5 x 1.5 in: a black mark at each label's corner, a
 // text bound to "name" and a Code 128 bound to "code" (bars `barWidth` in wide). `blot` puts a
 // black box over the middle of the barcode, which no scanner reads through.
@@ -70,17 +59,17 @@ void writeProject(const QString& file, double barWidth = 0.01, bool blot = false
     project::TProjectDocument doc;
     doc.PageInfo.CR = 0;
     project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
-    addShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
-             "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
-    addShape(doc.Canvas, "Text", -1.0, -0.7, 1.2, -0.45,
-             "<DataProperty DataValue='name' DataExpression='name' DataOrigin='1'/>");
-    addShape(doc.Canvas, "Barcode", -1.1, -0.35, 1.1, 0.6,
-             "<DataProperty DataValue='STORED' DataExpression='code' DataOrigin='1'/>"
-             "<BarcodeProperty BarType='CODE128' BarWidth='" +
-                 markup::FloatToText(barWidth) + "'></BarcodeProperty>");
+    test::AddShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
+                   "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
+    test::AddShape(doc.Canvas, "Text", -1.0, -0.7, 1.2, -0.45,
+                   "<DataProperty DataValue='name' DataExpression='name' DataOrigin='1'/>");
+    test::AddShape(doc.Canvas, "Barcode", -1.1, -0.35, 1.1, 0.6,
+                   "<DataProperty DataValue='STORED' DataExpression='code' DataOrigin='1'/>"
+                   "<BarcodeProperty BarType='CODE128' BarWidth='" +
+                       markup::FloatToText(barWidth) + "'></BarcodeProperty>");
     if (blot)
-        addShape(doc.Canvas, "Rectangle", -0.3, -0.4, 0.3, 0.65, "<AdditionalProperty CornerRoundRatio='0'/>",
-                 " BrushColor='0' PenColor='0'");
+        test::AddShape(doc.Canvas, "Rectangle", -0.3, -0.4, 0.3, 0.65,
+                       "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
     doc.Datasheet.ReplaceGrid(data::ParseDelimitedText("name,code\nStored one,STORED-1\n"));
     doc.File.SaveProject(file);
 }
@@ -96,16 +85,6 @@ QByteArray fourteenRows() {
     for (int i = 1; i <= 14; ++i)
         csv += QStringLiteral("Item %1,CODE-%2\n").arg(i).arg(i, 3, 10, QLatin1Char('0')).toUtf8();
     return csv;
-}
-
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
 }
 
 // Pages of a PDF as pictures at `dpi`.
@@ -141,7 +120,7 @@ TEST(PrintCommand, DataFileAndStartSlotReachThePdfLabelByLabel) {
         const page::TLabelCell cell = *layout.LabelCell(slot);
         const QRect box(qRound(cell.X * dpi), qRound(cell.Y * dpi), qRound(2.5 * dpi), qRound(1.5 * dpi));
         const bool marked = qGray(page.pixel(box.x() + 3, box.y() + 3)) < 80;
-        return marked ? decodeCode128(page.copy(box)) : std::string("<empty>");
+        return marked ? test::DecodeCode128(page.copy(box)) : std::string("<empty>");
     };
     for (int slot = 0; slot < 10; ++slot)
         EXPECT_EQ(label(pages[0], slot), "<empty>") << slot;

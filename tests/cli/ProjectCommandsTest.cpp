@@ -3,6 +3,7 @@
 // compared stream by stream, and the statuses of refused files.
 
 #define ZX_USE_UTF8
+#include "common/LabelShapes.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
 #include "markup/StoredText.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSvgRenderer>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -48,17 +48,6 @@ QString outputFolder() {
     return dir.absolutePath();
 }
 
-void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
-              const std::string& more = {}, const std::string& figureExtra = {}) {
-    auto f = [](double v) { return markup::FloatToText(v); };
-    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
-                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
-                                             &canvas);
-    ASSERT_NE(shape, nullptr) << element;
-    canvas.AppendShape(std::move(shape));
-}
-
 // A 3 x 2 in label: a black square in its top-left quarter, a text bound to "Name" and a Code 128
 // barcode bound to "Code"; a datasheet of two rows; a page of 2 x 3 cells.
 void writeSampleProject(const QString& file) {
@@ -83,16 +72,16 @@ void writeSampleProject(const QString& file) {
     p.Rows = 3;
     p.Cols = 2;
     project::ApplyLabelFrame(doc.Canvas, p);
-    addShape(doc.Canvas, "Rectangle", -1.4, -0.9, -0.9, -0.4, "<AdditionalProperty CornerRoundRatio='0'/>",
-             " Angle='0' BrushColor='0' PenColor='0'");
-    addShape(doc.Canvas, "Text", 0.1, -0.9, 1.4, -0.5,
-             "<DataProperty DataValue='Name' DataExpression='Name' DataOrigin='1'/>", " Angle='15'");
-    addShape(doc.Canvas, "Barcode", -1.2, 0, 1.2, 0.8,
-             "<DataProperty DataValue='STORED-1' DataExpression='Code' DataOrigin='1'/>"
-             "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>");
+    test::AddShape(doc.Canvas, "Rectangle", -1.4, -0.9, -0.9, -0.4,
+                   "<AdditionalProperty CornerRoundRatio='0'/>", " Angle='0' BrushColor='0' PenColor='0'");
+    test::AddShape(doc.Canvas, "Text", 0.1, -0.9, 1.4, -0.5,
+                   "<DataProperty DataValue='Name' DataExpression='Name' DataOrigin='1'/>", " Angle='15'");
+    test::AddShape(doc.Canvas, "Barcode", -1.2, 0, 1.2, 0.8,
+                   "<DataProperty DataValue='STORED-1' DataExpression='Code' DataOrigin='1'/>"
+                   "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>");
     {
         // An opaque green picture in the bottom-right corner (not transparent: its colour is drawn).
-        addShape(doc.Canvas, "Picture", 1.2, 0.7, 1.4, 0.9);
+        test::AddShape(doc.Canvas, "Picture", 1.2, 0.7, 1.4, 0.9);
         QImage green(8, 8, QImage::Format_RGB32);
         green.fill(QColor(0, 160, 0));
         QByteArray png;
@@ -128,16 +117,6 @@ std::map<std::string, std::string> infoLines(const std::string& out) {
         start = end + 1;
     }
     return m;
-}
-
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
 }
 
 void collect(project::TStgStorage& storage, const QString& prefix, std::map<QString, std::string>& out) {
@@ -381,12 +360,12 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
     // The picture: label x 1.2..1.4, y 0.7..0.9, i.e. 2.7..2.9 and 1.6..1.8 in from the corner.
     const QRgb picture = png.pixel(px(margin + 2.8), px(margin + 1.7));
     EXPECT_TRUE(qGreen(picture) > 120 && qRed(picture) < 60 && qBlue(picture) < 60) << std::hex << picture;
-    EXPECT_EQ(decodeCode128(png), "STORED-1");
+    EXPECT_EQ(test::DecodeCode128(png), "STORED-1");
 
     const ToolRun merged =
         runBatch({"render", file, "-o", folder + "/row2.png", "--dpi", QString::number(dpi), "--row", "2"});
     ASSERT_EQ(merged.status, 0) << merged.err;
-    EXPECT_EQ(decodeCode128(QImage(folder + "/row2.png")), "ROW-TWO-22");
+    EXPECT_EQ(test::DecodeCode128(QImage(folder + "/row2.png")), "ROW-TWO-22");
 
     const ToolRun svg = runBatch({"render", file, "-o", folder + "/label.svg", "--row", "1"});
     ASSERT_EQ(svg.status, 0) << svg.err;
@@ -402,7 +381,7 @@ TEST(ProjectCommands, RenderDrawsTheLabelAtActualSizeAndMergesARow) {
         renderer.render(&painter);
     }
     EXPECT_TRUE(isBlack(fromSvg.pixel(px(margin + 0.35), px(margin + 0.35))));
-    EXPECT_EQ(decodeCode128(fromSvg), "ROW-ONE");
+    EXPECT_EQ(test::DecodeCode128(fromSvg), "ROW-ONE");
 
     const ToolRun pdf = runBatch({"render", file, "-o", folder + "/label.pdf"});
     ASSERT_EQ(pdf.status, 0) << pdf.err;
@@ -479,7 +458,7 @@ TEST(ProjectCommands, RenderPageDrawsTheSheetWithEveryLabelOfThePage) {
         const QImage label = cellImage(page, c.x, c.y);
         // The square 0.1..0.6 in from the label's corner.
         EXPECT_EQ(isBlack(label.pixel(qRound(0.35 * dpi), qRound(0.35 * dpi))), c.code != nullptr);
-        EXPECT_EQ(decodeCode128(label), c.code ? c.code : "<not decoded>");
+        EXPECT_EQ(test::DecodeCode128(label), c.code ? c.code : "<not decoded>");
     }
     // No outline on the label's left edge: the printer does not print it.
     EXPECT_TRUE(isWhite(page.pixel(qRound(0.5 * dpi), qRound(1.75 * dpi))));
@@ -490,7 +469,7 @@ TEST(ProjectCommands, RenderPageDrawsTheSheetWithEveryLabelOfThePage) {
     ASSERT_EQ(designed.status, 0) << designed.err;
     const QImage three(folder + "/designed.png");
     for (const auto& c : cells)
-        EXPECT_EQ(decodeCode128(cellImage(three, c.x, c.y)), "STORED-1");
+        EXPECT_EQ(test::DecodeCode128(cellImage(three, c.x, c.y)), "STORED-1");
 
     // The sheet in a PDF: one Letter page.
     const ToolRun pdf = runBatch({"render", file, "-o", folder + "/page.pdf", "--page", "1"});
@@ -532,7 +511,7 @@ TEST(ProjectCommands, InfoNamesEveryShapeClass) {
     {
         project::TProjectDocument doc;
         for (const auto& k : kinds)
-            addShape(doc.Canvas, k.element, -0.5, -0.5, 0.5, 0.5);
+            test::AddShape(doc.Canvas, k.element, -0.5, -0.5, 0.5, 0.5);
         doc.File.SaveProject(file);
     }
     const ToolRun r = runBatch({"info", file});

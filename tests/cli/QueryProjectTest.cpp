@@ -2,6 +2,7 @@
 // and records, render and print merge its rows, and a query that cannot run stops a job.
 
 #define ZX_USE_UTF8
+#include "common/LabelShapes.h"
 #include "common/SqliteFiles.h"
 #include "draw/BaseShape.h"
 #include "markup/StoredText.h"
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace quill;
@@ -46,16 +46,6 @@ QString outputFolder() {
     dir.removeRecursively();
     dir.mkpath(QStringLiteral("."));
     return dir.absolutePath();
-}
-
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
 }
 
 // A label with one Code 128 barcode bound to the column "Code", its rows from `sql`.
@@ -109,7 +99,7 @@ TEST(QueryProject, InfoRenderAndPrintReadTheQuerysRows) {
     const ToolRun render =
         runBatch({"render", file, "-o", folder + "/row2.png", "--dpi", "200", "--row", "2"});
     ASSERT_EQ(render.status, 0) << render.err;
-    EXPECT_EQ(decodeCode128(QImage(folder + "/row2.png")), "4006381333948");
+    EXPECT_EQ(test::DecodeCode128(QImage(folder + "/row2.png")), "4006381333948");
 
     // TAG-QTY 2, NULL (counts as 1), 1: four labels.
     const ToolRun print = runBatch({"print", file, "--pdf", folder + "/out.pdf"});

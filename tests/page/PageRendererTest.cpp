@@ -3,6 +3,7 @@
 
 #define ZX_USE_UTF8
 #include "page/PageRenderer.h"
+#include "common/LabelShapes.h"
 #include "data/Datasheet.h"
 #include "data/Merge.h"
 #include "draw/BaseShape.h"
@@ -14,7 +15,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryDir>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace quill;
@@ -24,38 +24,18 @@ namespace {
 
 constexpr int kDpi = 300;
 
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
-}
-
-void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
-              const std::string& figureExtra, const std::string& more) {
-    auto f = [](double v) { return markup::FloatToText(v); };
-    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
-                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
-                                             &canvas);
-    ASSERT_NE(shape, nullptr) << element;
-    canvas.AppendShape(std::move(shape));
-}
-
 // A 2.5 x 1.25 in label with a black mark near its top-left corner and a Code 128 barcode bound
 // to the column "Code"; three rows printed 2, 1 and 3 times; a 6 x 3.5 in sheet of 2 x 2 labels.
 class PageRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         canvas.SetLabelFrame(0, QSizeF(2.5, 1.25), 0, 2, QSizeF(), 0);
-        addShape(canvas, "Rectangle", -1.2, -0.6, -1.1, -0.5, " BrushColor='0' PenColor='0'",
-                 "<AdditionalProperty CornerRoundRatio='0'/>");
-        addShape(canvas, "Barcode", -1, -0.45, 1, 0.45, "",
-                 "<DataProperty DataValue='DESIGN-01' DataExpression='Code' DataOrigin='1'/>"
-                 "<BarcodeProperty BarType='CODE128'></BarcodeProperty>");
+        test::AddShape(canvas, "Rectangle", -1.2, -0.6, -1.1, -0.5,
+                       "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
+        test::AddShape(canvas, "Barcode", -1, -0.45, 1, 0.45,
+                       "<DataProperty DataValue='DESIGN-01' DataExpression='Code' DataOrigin='1'/>"
+                       "<BarcodeProperty BarType='CODE128'></BarcodeProperty>",
+                       "");
         canvas.DeselectAll();
         canvas.SetModified(false);
 
@@ -88,7 +68,7 @@ protected:
         for (const TPageLabel& label : renderer.Labels(page)) {
             const QRect cell(qRound(label.Cell.X * kDpi), qRound(label.Cell.Y * kDpi), qRound(2.5 * kDpi),
                              qRound(1.25 * kDpi));
-            out.push_back(decodeCode128(image.copy(cell)));
+            out.push_back(test::DecodeCode128(image.copy(cell)));
             // The mark 0.1 in right of and 0.075 in below the label's corner.
             EXPECT_LT(qGray(image.pixel(cell.x() + qRound(0.1 * kDpi), cell.y() + qRound(0.075 * kDpi))), 60)
                 << "label " << label.Index;

@@ -3,6 +3,7 @@
 
 #define ZX_USE_UTF8
 #include "page/PrintJob.h"
+#include "common/LabelShapes.h"
 #include "data/Datasheet.h"
 #include "draw/BarcodeShape.h"
 #include "markup/StoredText.h"
@@ -16,7 +17,6 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <ZXing/ReadBarcode.h>
 #include <gtest/gtest.h>
 
 using namespace quill;
@@ -24,32 +24,12 @@ using namespace quill::page;
 
 namespace {
 
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
-}
-
-void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
-              const std::string& figureExtra, const std::string& more) {
-    auto f = [](double v) { return markup::FloatToText(v); };
-    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
-                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
-                                             &canvas);
-    ASSERT_NE(shape, nullptr) << element;
-    canvas.AppendShape(std::move(shape));
-}
-
 void addBarcode(draw::TBaseCanvas& canvas, const char* type, double barWidth, const char* origin = "1") {
-    addShape(canvas, "Barcode", -1.1, -0.45, 1.1, 0.45, "",
-             std::string("<DataProperty DataValue='DESIGN-01' DataExpression='Code' DataOrigin='") + origin +
-                 "'/><BarcodeProperty BarType='" + type + "' BarWidth='" + markup::FloatToText(barWidth) +
-                 "'></BarcodeProperty>");
+    test::AddShape(canvas, "Barcode", -1.1, -0.45, 1.1, 0.45,
+                   std::string("<DataProperty DataValue='DESIGN-01' DataExpression='Code' DataOrigin='") +
+                       origin + "'/><BarcodeProperty BarType='" + type + "' BarWidth='" +
+                       markup::FloatToText(barWidth) + "'></BarcodeProperty>",
+                   "");
 }
 
 // Widths of the dark runs across the middle row of an image.
@@ -75,8 +55,8 @@ class PrintJobTest : public ::testing::Test {
 protected:
     void SetUp() override {
         canvas.SetLabelFrame(0, QSizeF(2.5, 1.25), 0, 2, QSizeF(), 0);
-        addShape(canvas, "Rectangle", -1.25, -0.625, -1.15, -0.525, " BrushColor='0' PenColor='0'",
-                 "<AdditionalProperty CornerRoundRatio='0'/>");
+        test::AddShape(canvas, "Rectangle", -1.25, -0.625, -1.15, -0.525,
+                       "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
         addBarcode(canvas, "CODE128", 0.01);
         canvas.DeselectAll();
         canvas.SetModified(false);
@@ -143,7 +123,7 @@ TEST_F(PrintJobTest, ModulesOnWholeDotsMakeEveryBarOfAKindEquallyWide) {
         QPainter painter(&image);
         label.Draw(painter, QPointF(0.0, 0.0), 1);
         painter.end();
-        EXPECT_EQ(decodeCode128(image), "DESIGN-01");
+        EXPECT_EQ(test::DecodeCode128(image), "DESIGN-01");
         return darkRuns(image.copy(0, qRound(0.2 * 300), image.width(), qRound(0.5 * 300)));
     };
     bool unevenBefore = false;
@@ -204,7 +184,7 @@ TEST_F(PrintJobTest, ThePdfHoldsEveryLabelInItsCellAndReadsBack) {
         // The corner mark sits exactly at the cell's corner.
         EXPECT_LT(qGray(image.pixel(box.x() + 2, box.y() + 2)), 80) << "slot " << slot;
         EXPECT_GT(qGray(image.pixel(box.x() - 3, box.y() - 3)), 200) << "slot " << slot;
-        return decodeCode128(image.copy(box));
+        return test::DecodeCode128(image.copy(box));
     };
     // Page 1: slots 0..9 empty, rows 1 and 2 in slots 10 and 11.
     EXPECT_GT(
@@ -227,10 +207,11 @@ TEST_F(PrintJobTest, ThePdfHoldsEveryLabelInItsCellAndReadsBack) {
 TEST_F(PrintJobTest, ThePdfPageMarksWhatThePreviewShows) {
     const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
     if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
-    addShape(canvas, "Text", -1.1, -0.62, 1.1, -0.47, "",
-             "<DataProperty DataValue='Quill 42 Wagtail' DataExpression='' DataOrigin='0'/>");
-    addShape(canvas, "Text", -1.1, 0.47, 0.2, 0.6, " PenColor='255' BrushColor='65280'",
-             "<DataProperty DataValue='gyp &amp; Jq' DataExpression='' DataOrigin='0'/>");
+    test::AddShape(canvas, "Text", -1.1, -0.62, 1.1, -0.47,
+                   "<DataProperty DataValue='Quill 42 Wagtail' DataExpression='' DataOrigin='0'/>", "");
+    test::AddShape(canvas, "Text", -1.1, 0.47, 0.2, 0.6,
+                   "<DataProperty DataValue='gyp &amp; Jq' DataExpression='' DataOrigin='0'/>",
+                   " PenColor='255' BrushColor='65280'");
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("job.pdf"));
     {

@@ -5,6 +5,7 @@
 // decoded. Where no scheduler can be started the tests skip and say why.
 
 #define ZX_USE_UTF8
+#include "common/LabelShapes.h"
 #include "data/DataFiles.h"
 #include "draw/BaseShape.h"
 #include "markup/StoredText.h"
@@ -24,7 +25,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
-#include <ZXing/ReadBarcode.h>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
@@ -186,41 +186,20 @@ QString newPdf(const QString& folder, const QStringList& before, int timeoutMs) 
     return {};
 }
 
-void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, double t, double r, double b,
-              const std::string& more, const std::string& figureExtra = {}) {
-    auto f = [](double v) { return markup::FloatToText(v); };
-    auto shape = draw::CreateShapeFromMarkup("<" + element + ">\r\n<Figure Left='" + f(l) + "' Top='" + f(t) +
-                                                 "' Right='" + f(r) + "' Bottom='" + f(b) + "'" +
-                                                 figureExtra + "/>" + more + "\r\n</" + element + ">",
-                                             &canvas);
-    ASSERT_NE(shape, nullptr) << element;
-    canvas.AppendShape(std::move(shape));
-}
-
 // The default A4 sheet of 6 x 2 labels: a corner mark and a Code 128 bound to "code", 14 rows.
 void makeJob(project::TProjectDocument& doc) {
     doc.PageInfo.CR = 0;
     project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
-    addShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
-             "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
-    addShape(doc.Canvas, "Barcode", -1.1, -0.4, 1.1, 0.6,
-             "<DataProperty DataValue='STORED' DataExpression='code' DataOrigin='1'/>"
-             "<BarcodeProperty BarType='CODE128' BarWidth='0.0125'></BarcodeProperty>");
+    test::AddShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
+                   "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
+    test::AddShape(doc.Canvas, "Barcode", -1.1, -0.4, 1.1, 0.6,
+                   "<DataProperty DataValue='STORED' DataExpression='code' DataOrigin='1'/>"
+                   "<BarcodeProperty BarType='CODE128' BarWidth='0.0125'></BarcodeProperty>");
     std::string csv = "code\n";
     for (int i = 1; i <= 14; ++i)
         csv += "CUPS-" + std::to_string(100 + i) + "\n";
     doc.Datasheet.ReplaceGrid(data::ParseDelimitedText(csv));
     doc.Datasheet.BuildPrintList();
-}
-
-std::string decodeCode128(const QImage& source) {
-    const QImage image = source.convertToFormat(QImage::Format_Grayscale8);
-    ZXing::DecodeHints hints;
-    hints.setFormats(ZXing::BarcodeFormat::Code128);
-    const ZXing::ImageView view(image.constBits(), image.width(), image.height(), ZXing::ImageFormat::Lum,
-                                static_cast<int>(image.bytesPerLine()));
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    return r.isValid() ? r.text() : std::string("<not decoded>");
 }
 
 class CupsPrint : public ::testing::Test {
@@ -289,7 +268,7 @@ TEST_F(CupsPrint, TheBatchPrinterPrintsEveryLabelInItsCell) {
                                 qGray(image.pixel(box.x() - 3, box.y() - 3)) > 200;
             EXPECT_EQ(marked, slot < labels) << "page " << p << " slot " << slot;
             if (slot < labels) {
-                EXPECT_EQ(decodeCode128(image.copy(box)),
+                EXPECT_EQ(test::DecodeCode128(image.copy(box)),
                           "CUPS-" + std::to_string(100 + (p - 1) * 12 + slot + 1));
             }
         }
