@@ -4,6 +4,7 @@
 #include "data/Merge.h"
 #include "data/ui/FindDialog.h"
 #include "data/ui/SequenceDialog.h"
+#include "data/ui/SqlWizard.h"
 #include "data/ui/TableChooser.h"
 #include "project/ProjectFile.h"
 
@@ -158,6 +159,7 @@ TFM_Datasheet::TFM_Datasheet(QWidget* parent) : QDialog(parent) {
         return QFileDialog::getOpenFileNames(this, tr("Insert Pictures"), QString(),
                                              tr("Pictures (%1);;All files (*)").arg(patterns.join(u' ')));
     };
+    RunSqlWizard = [](TFM_SQLWizard& wizard) { return wizard.exec(); };
     ChooseTable = [this](const QStringList& tables) -> std::optional<QString> {
         m_tables->SetTables(tables);
         if (m_tables->exec() != QDialog::Accepted || m_tables->SelectedTable().isEmpty()) return std::nullopt;
@@ -547,16 +549,60 @@ bool TFM_Datasheet::ExportTo(const QString& requested) {
     return true;
 }
 
+TFM_SQLWizard& TFM_Datasheet::SqlWizard() {
+    if (!m_sqlWizard) {
+        m_sqlWizard = new TFM_SQLWizard(this);
+        m_sqlWizard->ShowHelp = [this](const QString& topic) { ShowHelp(topic); };
+    }
+    return *m_sqlWizard;
+}
+
 void TFM_Datasheet::cmdConnect() {
     if (!m_file) return;
-    if (!OnConnectDatabase) {
-        ShowError(tr("No database connection can be made from here."));
+    if (OnConnectDatabase) {
+        try {
+            OnConnectDatabase(*m_file);
+        } catch (const std::exception& e) {
+            ShowError(QString::fromUtf8(e.what()));
+        }
+        UpdateMode();
         return;
     }
+    TFM_SQLWizard& wizard = SqlWizard();
+    if (sheet().QueryConnected() && !wizard.Connected()) {
+        try {
+            wizard.OpenConnection(sheet().ConnectionString());
+        } catch (const std::exception&) {
+            // The builder opens with an empty tree; its "Database ..." says why when the user
+            // chooses the database again.
+        }
+    }
+    if (RunSqlWizard(wizard) != QDialog::Accepted) return;
+    const QString connectionString = wizard.ConnectionString();
+    if (connectionString == m_file->Info.ConnectionString && wizard.SqlText() == m_file->Info.SqlText) return;
+    const QString sql = wizard.SqlText().trimmed();
+    if (sql.isEmpty()) return;
+    // The password typed in the builder's connection dialog opens the datasheet's connection too.
+    auto& part = m_file->DatasheetPart();
+    const auto previous = part.PasswordFor;
+    if (!wizard.Password().isEmpty())
+        part.PasswordFor = [&](const QString& asked) {
+            if (asked == connectionString) return wizard.Password();
+            return previous ? previous(asked) : QString();
+        };
+    bool connected = false;
     try {
-        OnConnectDatabase(*m_file);
+        // A failure leaves the datasheet, its connection and the project's data mode as they were.
+        m_file->SetQuery(connectionString, sql);
+        connected = true;
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
+    }
+    part.PasswordFor = previous;
+    if (connected) {
+        sheet().SetColWidth(0, TGridData::kFixedColWidth);
+        sheet().MarkModified();
+        applyColumnWidths();
     }
     UpdateMode();
 }

@@ -34,6 +34,7 @@ namespace quill::data {
 
 class TFM_Find;
 class TFM_GetTable;
+class TFM_SQLWizard;
 class TFM_Sdata;
 
 class TFM_Datasheet : public QDialog {
@@ -79,8 +80,13 @@ public:
     std::function<QString()> ChooseExportFile;
     std::function<QStringList()> ChoosePictures;
     std::function<std::optional<QString>(const QStringList& tables)> ChooseTable;
-    // "Connect to database ...": the query builder of the main window; true when it connected.
+    // "Connect to database ...": when set, replaces the window's own query builder; true when it
+    // connected.
     std::function<bool(project::TProjectFile& file)> OnConnectDatabase;
+    // Shows the query builder modally and returns how it closed.
+    std::function<int(TFM_SQLWizard& wizard)> RunSqlWizard;
+    // The query builder of "Connect to database ...", made on first use and kept with its design.
+    TFM_SQLWizard& SqlWizard();
 
     QTableView* GRD_Data;
     TFM_Sdata* SequenceDialog() const { return m_sequence; }
@@ -135,6 +141,7 @@ private:
     TFM_Sdata* m_sequence;
     TFM_GetTable* m_tables;
     TFM_Find* m_find;
+    TFM_SQLWizard* m_sqlWizard = nullptr;
     QStatusBar* m_status;
     QLabel* m_modeLabel;
     QLabel* m_checkLabel;
