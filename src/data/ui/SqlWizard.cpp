@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -145,6 +146,20 @@ void TTableTree::mousePressEvent(QMouseEvent* event) {
     QTreeWidgetItem* item = itemAt(event->position().toPoint());
     if (item && OnStateImagePressed && StateImageRect(item).contains(event->position().toPoint()))
         OnStateImagePressed(item);
+}
+
+void TTableTree::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentItem() &&
+        OnStateImagePressed) {
+        OnStateImagePressed(currentItem());
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
+}
+
+void TTableTree::startDrag(Qt::DropActions) {
+    QTreeWidget::startDrag(Qt::CopyAction);
 }
 
 // ---- the grids ----
@@ -410,6 +425,9 @@ void TFM_SQLWizard::OpenConnection(const QString& connectionString, const QStrin
 void TFM_SQLWizard::CloseConnection() {
     closePreview();
     m_connection.reset();
+    // The tree lists what the open database holds; the grids keep what the user made of it.
+    Tree_Tabels->clear();
+    updateJoinsPage();
 }
 
 void TFM_SQLWizard::closePreview() {
@@ -462,9 +480,6 @@ void TFM_SQLWizard::ChooseDatabase() {
     m_password = password;
     resetGrids();
     mSQL->clear();
-    // The tree listed the database just closed.
-    Tree_Tabels->clear();
-    updateJoinsPage();
     Pag_Query->setCurrentIndex(0);
     if (!Pag_Query->isTabVisible(0)) Pag_Query->setCurrentWidget(TabWhere);
     try {

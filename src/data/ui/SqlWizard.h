@@ -41,6 +41,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    // Space ticks the current node, for those who do not use a mouse.
+    void keyPressEvent(QKeyEvent* event) override;
+    // Nodes are only ever copied out: no drop target may remove them from the tree.
+    void startDrag(Qt::DropActions supportedActions) override;
 };
 
 // A grid of the builder that takes field nodes dragged from the tree.
@@ -87,6 +91,7 @@ public:
     // Sets the connection string and opens it; the tree then lists the database's tables. Throws
     // EDataError with the database's message when it cannot be opened (the string stays set).
     void OpenConnection(const QString& connectionString, const QString& password = {});
+    // Closes it; the tree empties, the grids and the text stay.
     void CloseConnection();
     bool Connected() const { return m_connection != nullptr; }
     const TDbConnection* Connection() const { return m_connection.get(); }

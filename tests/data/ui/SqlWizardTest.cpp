@@ -208,6 +208,11 @@ TEST(SqlWizard, AMouseClickTicksOnlyOnTheStatePicture) {
     QTest::mouseClick(f.w.Tree_Tabels->viewport(), Qt::LeftButton, {}, picture.center());
     EXPECT_EQ(TFM_SQLWizard::State(code), F3);
     EXPECT_EQ(f.state("items"), T1);
+    // Space ticks the current node as a press on its picture does.
+    f.w.Tree_Tabels->setCurrentItem(f.node("groups"));
+    QTest::keyClick(f.w.Tree_Tabels, Qt::Key_Space);
+    EXPECT_EQ(f.state("groups"), T1);
+    EXPECT_TRUE(f.joinsShown());
     f.w.grab().save(outputDir() + "sql-wizard.png");
 }
 
