@@ -35,9 +35,16 @@ QString outputDir() {
     return dir;
 }
 
+// A file of the running test's own, so that tests may run side by side.
+QString testFile(const char* suffix) {
+    return outputDir() +
+           QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+           QString::fromLatin1(suffix);
+}
+
 // A shop: items in groups, and a table whose names are SQL keywords and hold a blank.
 QString shopDatabase() {
-    const QString path = outputDir() + "shop.sqlite";
+    const QString path = testFile("-shop.sqlite");
     QFile::remove(path);
     test::WriteSqlite(
         path,
@@ -422,7 +429,7 @@ TEST(SqlWizard, MakeSqlWritesTheTextOfTheTreeAndGridsAndItRuns) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Wizard w;
-        w.w.OpenConnection(sqliteString(outputDir() + "shop.sqlite"));
+        w.w.OpenConnection(sqliteString(testFile("-shop.sqlite")));
         c.design(w);
         w.w.BTN_MakeSQL->click();
         EXPECT_EQ(w.w.mSQL->toPlainText(), c.sql);
@@ -435,7 +442,7 @@ TEST(SqlWizard, MakeSqlWritesTheTextOfTheTreeAndGridsAndItRuns) {
 
 TEST(SqlWizard, TestSqlShowsRowsAsTheGridScrollsOrTheDatabasesMessage) {
     Wizard f;
-    const QString path = outputDir() + "many.sqlite";
+    const QString path = testFile("-many.sqlite");
     QFile::remove(path);
     test::WriteSqlite(path,
                       {"CREATE TABLE n (i INTEGER)",
@@ -499,7 +506,7 @@ TEST(SqlWizard, OkRefusesABlankTextAndCancelKeepsTheDesign) {
 TEST(SqlWizard, DatabaseAsksBeforeLosingTheDesignAndStartsAfresh) {
     Wizard f;
     const QString shop = sqliteString(shopDatabase());
-    const QString other = outputDir() + "other.sqlite";
+    const QString other = testFile("-other.sqlite");
     QFile::remove(other);
     test::WriteSqlite(other, {"CREATE TABLE labels (Text TEXT)"});
 
@@ -549,7 +556,7 @@ TEST(SqlWizard, DatabaseAsksBeforeLosingTheDesignAndStartsAfresh) {
     EXPECT_EQ(f.errors, QStringList{});
 
     // A file that is not there: the reason is shown, no empty database is made, the tree is empty.
-    const QString missing = outputDir() + "missing.sqlite";
+    const QString missing = testFile("-missing.sqlite");
     QFile::remove(missing);
     f.answers = {true};
     f.chosenStrings = {sqliteString(missing)};
@@ -643,7 +650,7 @@ TEST(ConnectionDialog, TestConnectionSaysWhetherTheDatabaseOpens) {
     QStringList errors, infos;
     d.ShowError = [&](const QString& m) { errors << m; };
     d.ShowInfo = [&](const QString& m) { infos << m; };
-    const QString missing = outputDir() + "not-there.sqlite";
+    const QString missing = testFile("-not-there.sqlite");
     QFile::remove(missing);
     d.SetConnectionString(sqliteString(missing));
     d.BTN_Test->click();
