@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -128,6 +129,11 @@ TEST(DatasheetConnect, TheBuildersQueryFillsTheSheetInDatabaseMode) {
     // The builder is one for the window's life, with its design.
     EXPECT_EQ(&f.window.SqlWizard(), &f.window.SqlWizard());
     EXPECT_EQ(f.window.SqlWizard().SqlText(), "SELECT Name FROM nowhere");
+    // Its Help goes where the window's own help goes.
+    QStringList topics;
+    f.window.ShowHelp = [&](const QString& topic) { topics << topic; };
+    f.window.SqlWizard().BTN_Help->click();
+    EXPECT_EQ(topics, QStringList{"datasheet_sql.htm"});
 }
 
 TEST(DatasheetConnect, TheBuilderOpensTheSheetsDatabaseWhenItHasNone) {
