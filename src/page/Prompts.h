@@ -1,7 +1,8 @@
 #pragma once
 // Values asked for when a job is put out: a barcode, text or picture whose origin is "Prompt when
-// printing" takes its value from the person printing (or a batch script's --set) rather than
-// from the design or the datasheet. Its hint words are the question and name the answer, so
+// printing" (and a barcode's add-on or MaxiCode carrier item with that origin, where its
+// symbology uses the item) takes its value from the person printing (or a batch script's --set)
+// rather than from the design or the datasheet. Its hint words are the question and name the answer, so
 // objects with the same hint share one answer and are asked once per job.
 //
 // The answers go into the job's own copy of the label (TLabelRenderer); the label being edited
@@ -28,7 +29,7 @@ using TPromptAnswers = QMap<QString, QString>;
 struct TPromptField {
     QString Hint;            // the hint words as the objects carry them
     QString Value;           // what the asker shows first; the answer afterwards
-    std::vector<int> Shapes; // the objects that take the answer, by place in the label's list
+    std::vector<int> Shapes; // the objects that take the answer (or an item of it), by list place
 };
 
 // The value a prompted object holds until it is answered.

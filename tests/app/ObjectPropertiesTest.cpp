@@ -345,6 +345,30 @@ TEST_F(ObjectProperties, PromptKeepsItsHintThroughTheDialogAndTheMarkup) {
     dialog.reject();
 }
 
+TEST_F(ObjectProperties, ABarcodeAddOnCanPromptWhenPrinting) {
+    TxBarcode* ean = addBarcode("EAN13", "590123412345");
+    open(ean);
+    bool shown = false;
+    dialog.EditItem = [&](TCustomData& item) {
+        TFM_DataSourceWzd source;
+        source.Open(item, &sheet);
+        auto* radio = source.findChild<QRadioButton*>("RBTN_PromptData");
+        shown = radio->isVisibleTo(&source) && source.findChild<QLineEdit*>("EDT_Hint")->isVisibleTo(&source);
+        radio->click();
+        source.findChild<QLineEdit*>("EDT_Hint")->setText("Add-on");
+        source.findChild<QPushButton*>("BTN_OK")->click();
+        return source.result() == QDialog::Accepted;
+    };
+    w<QPushButton>("BTN_Bar_SuppCode")->click();
+    EXPECT_TRUE(shown);
+    clickOk();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(ean->AddOnItem.Origin, doPrompt);
+    EXPECT_EQ(ean->AddOnItem.Expression, "Add-on");
+    EXPECT_EQ(ean->AddOnItem.Value, "Prompt");
+    EXPECT_EQ(ean->Linear().SupplementalCode(), "");
+}
+
 TEST(DataSourceDialog, RecordRoundTripsAndCancelLeavesIt) {
     data::TDatasheet sheet;
     ASSERT_TRUE(sheet.RenameColumn(1, "Zip").isEmpty());

@@ -4,6 +4,7 @@
 
 #define ZX_USE_UTF8
 #include "page/Prompts.h"
+#include "barcode/MaxiCodeBarcode.h"
 #include "common/LabelShapes.h"
 #include "data/Datasheet.h"
 #include "draw/BarcodeShape.h"
@@ -235,5 +236,52 @@ TEST_F(PromptTest, AskingIsOncePerJobAndCancelOrNoStopsIt) {
     draw::TBaseCanvas plain;
     EXPECT_TRUE(AskPromptAnswers(plain, given, remembered, ask, confirm));
     EXPECT_EQ(asked.size(), 4u);
+    EXPECT_FALSE(canvas.Modified());
+}
+
+TEST(PromptAnswers, AddOnAndCarrierItemsAskToo) {
+    draw::TBaseCanvas canvas;
+    canvas.SetLabelFrame(0, QSizeF(2.5, 1.25), 0, 2, QSizeF(), 0);
+    test::AddShape(canvas, "Barcode", -1.1, -0.6, 1.1, -0.1,
+                   "<DataProperty DataValue='590123412345' DataExpression='' DataOrigin='0'/>"
+                   "<BarcodeProperty BarType='EAN13'>"
+                   "<SuppCdeData Value='Prompt' Expression='Add-on' Origin='3'/></BarcodeProperty>");
+    test::AddShape(canvas, "Barcode", -1.1, 0, 0, 0.6,
+                   "<DataProperty DataValue='MAXI' DataExpression='' DataOrigin='0'/>"
+                   "<BarcodeProperty BarType='MAXICODE' MaxiMode='0'>"
+                   "<MaxiPstData Value='Prompt' Expression='Zip' Origin='3'/></BarcodeProperty>");
+    canvas.SetModified(false);
+    auto* ean = static_cast<draw::TxBarcode*>(canvas.ShapeAt(0));
+    // Until a job answers it, the design's symbol goes without the add-on.
+    EXPECT_EQ(ean->Linear().SupplementalCode(), "");
+    EXPECT_EQ(ean->AddOnItem.AllowedOrigins, 0xB);
+
+    const std::vector<TPromptField> fields = PromptedFields(canvas);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_EQ(fields[0].Hint, "Add-on");
+    EXPECT_EQ(fields[0].Shapes, std::vector<int>{0});
+    EXPECT_EQ(fields[1].Hint, "Zip");
+    EXPECT_EQ(fields[1].Shapes, std::vector<int>{1});
+
+    const TPromptAnswers given{{QStringLiteral("Add-on"), QStringLiteral("12")},
+                               {QStringLiteral("Zip"), QStringLiteral("123456789")}};
+    EXPECT_EQ(PromptAnswersProblem(canvas, given), "");
+    TLabelRenderer label(canvas);
+    label.SetPromptAnswers(given);
+    EXPECT_TRUE(label.Refusals().empty());
+    auto* copied =
+        const_cast<draw::TxBarcode*>(static_cast<const draw::TxBarcode*>(label.Label().ShapeAt(0)));
+    EXPECT_EQ(copied->Linear().SupplementalCode(), "12");
+    auto* maxi = const_cast<draw::TxBarcode*>(static_cast<const draw::TxBarcode*>(label.Label().ShapeAt(1)));
+    EXPECT_EQ(dynamic_cast<barcode::TStMaxiCodeBarcode&>(maxi->Component()).CarrierPostalCode(), "123456789");
+
+    // A structured carrier message needs a postal code.
+    const QString problem = PromptAnswersProblem(
+        canvas, {{QStringLiteral("Add-on"), QStringLiteral("12")}, {QStringLiteral("Zip"), QString()}});
+    EXPECT_TRUE(problem.contains(QLatin1String("\"\" given for \"Zip\" is an invalid postal code")))
+        << problem.toStdString();
+
+    EXPECT_EQ(ean->AddOnItem.Value, "Prompt");
+    EXPECT_EQ(ean->Linear().SupplementalCode(), "");
     EXPECT_FALSE(canvas.Modified());
 }
