@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -342,6 +343,10 @@ TEST_F(ObjectProperties, PromptKeepsItsHintThroughTheDialogAndTheMarkup) {
     EXPECT_TRUE(w<QRadioButton>("RBTN_PromptData")->isChecked());
     EXPECT_EQ(w<QLineEdit>("EDT_Hint")->text(), "Serial number");
     EXPECT_TRUE(w<QLineEdit>("EDT_Hint")->isEnabled());
+    auto* pages = dialog.findChild<QTabWidget*>();
+    pages->setCurrentWidget(w<QWidget>("TAB_Data"));
+    QDir().mkpath(QUILL_TEST_OUTPUT);
+    dialog.grab().save(QString(QUILL_TEST_OUTPUT) + "/properties-prompt.png");
     dialog.reject();
 }
 

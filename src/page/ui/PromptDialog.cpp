@@ -20,7 +20,7 @@ TFM_Prompt::TFM_Prompt(const std::vector<TPromptField>& fields, QWidget* parent)
         // The hint is the user's own text: shown as typed, never as markup or a mnemonic.
         auto* caption = new QLabel;
         caption->setTextFormat(Qt::PlainText);
-        caption->setText(field.Hint);
+        caption->setText(QString(field.Hint).replace(QLatin1Char('&'), QLatin1String("&&")));
         caption->setBuddy(edit);
         edit->setAccessibleName(field.Hint.isEmpty() ? QStringLiteral("Value %1").arg(n) : field.Hint);
         form->addRow(caption, edit);

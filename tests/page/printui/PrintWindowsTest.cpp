@@ -355,11 +355,11 @@ TEST(PromptDialog, OneLinePerHintPrefilledAndAnswered) {
         EXPECT_EQ(first->text(), "L-1");
         EXPECT_EQ(second->text(), "");
         EXPECT_EQ(second->accessibleName(), "Serial number");
-        // The hint shows as typed: no markup, no mnemonic.
+        // The hint shows as typed: no markup, and an ampersand is no mnemonic.
         QStringList captions;
         for (const QLabel* label : dialog->findChildren<QLabel*>())
             captions << label->text();
-        EXPECT_TRUE(captions.contains(QStringLiteral("Lot <b>&number</b>")))
+        EXPECT_TRUE(captions.contains(QStringLiteral("Lot <b>&&number</b>")))
             << captions.join('|').toStdString();
         second->setText(QStringLiteral("S-5"));
         QDir().mkpath(QStringLiteral(QUILL_TEST_OUTPUT "/page"));
