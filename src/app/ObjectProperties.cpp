@@ -181,7 +181,9 @@ void TFM_MorePros::updatePreview() {
         if (!copy) return;
         applyUnchecked(copy);
         const barcode::TValidation v = copy->Component().Validate(markup::ToStoredText(copy->DataValue));
-        if (!v.Valid()) reason = QString::fromStdString(barcode::DescribeValidation(v));
+        // A prompted value is only a placeholder here; the answer is judged when printing.
+        if (!v.Valid() && copy->DataOrigin != draw::doPrompt)
+            reason = QString::fromStdString(barcode::DescribeValidation(v));
         // Fit the symbol's rectangle into the preview, upright, with a small margin.
         const QRectF r = copy->Bounds;
         const double inchesW = (kPreviewSize.width() - 8) / 96.0,

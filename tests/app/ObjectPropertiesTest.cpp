@@ -366,6 +366,11 @@ TEST_F(ObjectProperties, ABarcodeAddOnCanPromptWhenPrinting) {
     };
     w<QPushButton>("BTN_Bar_SuppCode")->click();
     EXPECT_TRUE(shown);
+    // The placeholder of a prompted value is no refusal: the answer is judged when printing.
+    choose("RBTN_PromptData");
+    EXPECT_TRUE(w<QLabel>("LAB_Bar_Refusal")->text().isEmpty())
+        << w<QLabel>("LAB_Bar_Refusal")->text().toStdString();
+    choose("RBTN_ConstData");
     clickOk();
     ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(ean->AddOnItem.Origin, doPrompt);
