@@ -49,7 +49,7 @@ TFM_DataSourceWzd::TFM_DataSourceWzd(QWidget* parent) : QDialog(parent) {
     RBTN_PromptData = named(new QRadioButton(QStringLiteral("Prompt when printing")), "RBTN_PromptData");
     BLV_Prompt = named(new QGroupBox, "BLV_Prompt");
     LAB_Hint = named(new QLabel(QStringLiteral("Hint words")), "LAB_Hint");
-    EDT_Hint = named(new QLineEdit(QStringLiteral("Words that be showed when inputing")), "EDT_Hint");
+    EDT_Hint = named(new QLineEdit(kDefaultHint), "EDT_Hint");
     LAB_Hint->setBuddy(EDT_Hint);
     CKBX_SavePromptData =
         named(new QCheckBox(QStringLiteral("Save inputed data to datasheet")), "CKBX_SavePromptData");
@@ -112,6 +112,7 @@ void TFM_DataSourceWzd::Open(draw::TCustomData& record, data::TDatasheet* sheet)
         break;
     case draw::doPrompt:
         RBTN_PromptData->setChecked(true);
+        EDT_Hint->setText(record.Expression);
         break;
     default:
         EDT_ConstData->setPlainText(record.Value);
@@ -179,7 +180,11 @@ void TFM_DataSourceWzd::accept() {
         break;
     }
     case draw::doPrompt:
-        r.Expression = EDT_Hint->text();
+        if (EDT_Hint->text().trimmed().isEmpty()) {
+            if (ShowError) ShowError(kEmptyHint);
+            return;
+        }
+        r.Expression = EDT_Hint->text().trimmed();
         r.Value = QStringLiteral("Prompt");
         break;
     default:

@@ -23,6 +23,11 @@ class TDatasheet;
 
 namespace quill::app {
 
+// The hint words a new prompt starts with, and the refusal of a prompt without any: the hint is
+// the question asked when printing and the name a batch run answers it by.
+inline const QString kDefaultHint = QStringLiteral("Words that be showed when inputing");
+inline const QString kEmptyHint = QStringLiteral("Hint words can not be empty!");
+
 class TFM_DataSourceWzd : public QDialog {
     Q_OBJECT
 public:

@@ -944,9 +944,12 @@ void TFM_Main::ExportPdf() {
     m_view->setFocus();
     const QString path = AskPdfFileName();
     if (path.isEmpty()) return;
+    page::TPromptAnswers answers;
+    if (!page::AskPrompts(this, m_document->Canvas, answers)) return;
     QString error;
     // The same pages as printing: the print dialog's last range and first slot.
-    if (!page::ExportPdf(*m_document, path, &error, m_print ? m_print->StartSlot() - 1 : 0)) ShowError(error);
+    if (!page::ExportPdf(*m_document, path, &error, m_print ? m_print->StartSlot() - 1 : 0, answers))
+        ShowError(error);
 }
 
 void TFM_Main::Options() {

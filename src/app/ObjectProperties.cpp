@@ -22,7 +22,9 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
@@ -179,7 +181,9 @@ void TFM_MorePros::updatePreview() {
         if (!copy) return;
         applyUnchecked(copy);
         const barcode::TValidation v = copy->Component().Validate(markup::ToStoredText(copy->DataValue));
-        if (!v.Valid()) reason = QString::fromStdString(barcode::DescribeValidation(v));
+        // A prompted value is only a placeholder here; the answer is judged when printing.
+        if (!v.Valid() && copy->DataOrigin != draw::doPrompt)
+            reason = QString::fromStdString(barcode::DescribeValidation(v));
         // Fit the symbol's rectangle into the preview, upright, with a small margin.
         const QRectF r = copy->Bounds;
         const double inchesW = (kPreviewSize.width() - 8) / 96.0,
@@ -332,8 +336,10 @@ void TFM_MorePros::buildDataPage(QWidget* page) {
     for (QRadioButton* r : {RBTN_ConstData, RBTN_DataField, RBTN_DateData, RBTN_PromptData})
         m_dataRadios->addButton(r, origin++);
     connect(m_dataRadios, &QButtonGroup::idClicked, this, &TFM_MorePros::RBTN_ConstDataClick);
-    // Prompting for a value at print time is not offered.
-    RBTN_PromptData->setVisible(false);
+    // The hint words are the question asked when printing and the name a batch run answers by.
+    LAB_Hint = named(new QLabel(QStringLiteral("Hint words")), "LAB_Hint");
+    EDT_Hint = named(new QLineEdit(kDefaultHint), "EDT_Hint");
+    LAB_Hint->setBuddy(EDT_Hint);
     EDT_ConstData = named(new QPlainTextEdit, "EDT_ConstData");
     EDT_ConstData->setAccessibleName(QStringLiteral("Const data"));
     EDT_ConstData->setTabChangesFocus(true);
@@ -359,6 +365,10 @@ void TFM_MorePros::buildDataPage(QWidget* page) {
     g->addWidget(RBTN_DateData, 4, 0);
     g->addWidget(CBX_DateData, 5, 0, 1, 2);
     g->addWidget(RBTN_PromptData, 6, 0);
+    auto* hint = new QHBoxLayout;
+    hint->addWidget(LAB_Hint);
+    hint->addWidget(EDT_Hint, 1);
+    g->addLayout(hint, 7, 0, 1, 2);
     RBTN_ConstData->setChecked(true);
     RBTN_ConstDataClick(0);
 }
@@ -444,6 +454,7 @@ void TFM_MorePros::LoadFromShape(TBaseShape* shape) {
         break;
     case draw::doPrompt:
         RBTN_PromptData->setChecked(true);
+        EDT_Hint->setText(bound->DataExpression);
         RBTN_ConstDataClick(draw::doPrompt);
         break;
     default:
@@ -464,6 +475,8 @@ void TFM_MorePros::RBTN_ConstDataClick(int origin) {
     CBX_DataField->setEnabled(origin == draw::doDatasheet);
     BTN_Datasheet->setEnabled(origin == draw::doDatasheet);
     CBX_DateData->setEnabled(origin == draw::doDateTime);
+    LAB_Hint->setEnabled(origin == draw::doPrompt);
+    EDT_Hint->setEnabled(origin == draw::doPrompt);
 }
 
 void TFM_MorePros::RBTN_TXT_SingleLineClick(int tag) {
@@ -544,6 +557,10 @@ void TFM_MorePros::accept() {
     }
     if (m_origin == draw::doDatasheet && CBX_DataField->currentText().trimmed().isEmpty()) {
         if (ShowError) ShowError(QStringLiteral("There has no data field be selected!"));
+        return;
+    }
+    if (m_origin == draw::doPrompt && EDT_Hint->text().trimmed().isEmpty()) {
+        if (ShowError) ShowError(kEmptyHint);
         return;
     }
     if (m_origin == draw::doConstant && picture) {
@@ -657,6 +674,7 @@ void TFM_MorePros::applyUnchecked(TBaseShape* shape) {
     }
     case draw::doPrompt:
         bound->SetDataOrigin(draw::doPrompt);
+        bound->SetDataExpression(EDT_Hint->text().trimmed());
         bound->SetDataValue(QStringLiteral("Prompt"));
         break;
     default: {

@@ -15,6 +15,7 @@ class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -143,6 +144,8 @@ private:
     QComboBox* CBX_DataField;
     QPushButton* BTN_Datasheet;
     QComboBox* CBX_DateData;
+    QLabel* LAB_Hint;
+    QLineEdit* EDT_Hint;
 };
 
 } // namespace quill::app

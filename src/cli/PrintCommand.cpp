@@ -5,6 +5,7 @@
 #include "cli/BarcodeCommand.h"
 #include "cli/CommandError.h"
 #include "cli/DatabaseAccess.h"
+#include "cli/PromptOption.h"
 #include "data/DataFiles.h"
 #include "data/Merge.h"
 #include "draw/BarcodeShape.h"
@@ -169,10 +170,12 @@ QString decode(const QImage& source, ZXing::BarcodeFormat format) {
 // Draws every distinct barcode value of the job as it will be put out and reads it back. Returns
 // one line per refusal; `notes` gets the symbologies that cannot be checked.
 QStringList verifyBarcodes(TProjectDocument& doc, const std::vector<int>& rows, int dpi,
-                           const std::vector<page::TModuleSnap>& snaps, QStringList& notes) {
+                           const std::vector<page::TModuleSnap>& snaps, const page::TPromptAnswers& answers,
+                           QStringList& notes) {
     QStringList problems;
     page::TLabelRenderer label(doc.Canvas);
     label.SetModuleSnaps(snaps);
+    label.SetPromptAnswers(answers);
     const QSizeF size = label.Size();
     const int w = static_cast<int>(std::ceil((size.width() + 2 * kVerifyMargin) * dpi));
     const int h = static_cast<int>(std::ceil((size.height() + 2 * kVerifyMargin) * dpi));
@@ -267,7 +270,7 @@ std::vector<int> jobRows(const page::TPageInfo& info, const data::TPrintList& pr
 const char* PrintCommandHelp() {
     return "Usage: quillmark-batch print FILE.qvx (--pdf OUT.pdf | --printer NAME)\n"
            "         [--range quantity:N | all | pages:A-B | rows:A-B] [--copies N] [--data FILE]\n"
-           "         [--start-slot N] [--dpi N] [--verify]\n"
+           "         [--start-slot N] [--dpi N] [--verify] [--set NAME=VALUE ...]\n"
            "\n"
            "Prints the project's label as the Print command does, without a window.\n"
            "  --pdf PATH       write the whole job to a PDF (the sheet's size, labels in their\n"
@@ -286,9 +289,12 @@ const char* PrintCommandHelp() {
            "  --verify         draw every distinct barcode value at the output resolution (--dpi,\n"
            "                   the printer's, or 300 for a PDF) and read it back; refuse the job\n"
            "                   when one does not read as its data\n"
+           "  --set NAME=VALUE the value of the objects that prompt when printing with the hint\n"
+           "                   words NAME (repeat for each hint); every hint must be answered\n"
            "The project file is not changed. Exit status: 0 done, 1 a wrong command line or an\n"
-           "output that failed, 2 a project or data file the program refuses, 3 a pre-print check\n"
-           "or the read-back stopped the job.\n";
+           "output that failed, 2 a project or data file the program refuses or a --set NAME no\n"
+           "object prompts with, 3 a pre-print check, an unanswered prompt, a --set value a\n"
+           "barcode refuses or the read-back stopped the job.\n";
 }
 
 int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
@@ -306,9 +312,10 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
         const QCommandLineOption slotOption("start-slot", {}, "N");
         const QCommandLineOption dpiOption("dpi", {}, "N");
         const QCommandLineOption verifyOption("verify");
-        const QList<QCommandLineOption> known{help,        pdfOption,    printerOption,
-                                              rangeOption, copiesOption, dataOption,
-                                              slotOption,  dpiOption,    verifyOption};
+        const QCommandLineOption setOption("set", {}, "NAME=VALUE");
+        const QList<QCommandLineOption> known{help,         pdfOption,  printerOption, rangeOption,
+                                              copiesOption, dataOption, slotOption,    dpiOption,
+                                              verifyOption, setOption};
         // The project file is the one word that is neither an option nor an option's value.
         QStringList files, optionWords;
         for (qsizetype i = 0; i < args.size(); ++i) {
@@ -400,6 +407,9 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
             fail(kExitError, why);
         }
 
+        // What the window asks before the job comes from the command line.
+        const page::TPromptAnswers answers = ReadPromptAnswers(parser.values(setOption), doc->Canvas);
+
         // The pre-print checks of the Print command, with no one to answer "Continue?".
         if (range.mode != page::rmQuantity) {
             const QString problem = data::DatasheetRowsProblem(doc->Canvas, doc->Datasheet);
@@ -422,8 +432,8 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
 
         if (parser.isSet(verifyOption)) {
             QStringList notes;
-            const QStringList problems = verifyBarcodes(*doc, jobRows(info, list),
-                                                        outputDpi > 0 ? outputDpi : kVerifyDpi, snaps, notes);
+            const QStringList problems = verifyBarcodes(
+                *doc, jobRows(info, list), outputDpi > 0 ? outputDpi : kVerifyDpi, snaps, answers, notes);
             for (const QString& note : notes)
                 err << "quillmark-batch: note: " << utf8(note) << '\n';
             if (!problems.isEmpty()) {
@@ -438,6 +448,7 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
         page::TJobOptions options;
         options.FirstSlot = slot - 1;
         options.DotsPerInch = outputDpi;
+        options.PromptAnswers = answers;
         page::TJobOutcome outcome;
         if (!printerName.isEmpty()) {
             try {

@@ -3,6 +3,7 @@
 
 #include "cli/BarcodeCommand.h"
 #include "cli/DatabaseAccess.h"
+#include "cli/PromptOption.h"
 #include "cli/SymbolOutput.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
@@ -92,6 +93,7 @@ public:
 
     bool isSet(const QCommandLineOption& option) const { return m_parser.isSet(option); }
     QString value(const QCommandLineOption& option) const { return m_parser.value(option); }
+    QStringList values(const QCommandLineOption& option) const { return m_parser.values(option); }
     QStringList positional() const { return m_parser.positionalArguments(); }
 
 private:
@@ -320,7 +322,7 @@ const char* InfoCommandHelp() {
 
 const char* RenderCommandHelp() {
     return "Usage: quillmark-batch render FILE.qvx -o OUT.png|OUT.svg|OUT.pdf [--dpi N] [--row N]\n"
-           "                              [--page N [--quantity N]]\n"
+           "                              [--page N [--quantity N]] [--set NAME=VALUE ...]\n"
            "\n"
            "Draws the label (its outline and every shape) at actual size, with 1/16 in of room\n"
            "around it, or with --page one page of the print job as the printer prints it.\n"
@@ -331,8 +333,11 @@ const char* RenderCommandHelp() {
            "                their cells, one label per entry of the print list (every datasheet\n"
            "                row, as often as a TAG-QTY column says), without outlines\n"
            "  --quantity N  with --page: a job of N labels as designed, the datasheet unread\n"
-           "The project file is not changed. A file the program refuses ends with status 2 and\n"
-           "the program's message.\n";
+           "  --set NAME=VALUE  the value of the objects that prompt when printing with the hint\n"
+           "                words NAME (repeat for each hint); every hint must be answered\n"
+           "The project file is not changed. A file the program refuses, or a --set NAME no\n"
+           "object prompts with, ends with status 2 and the program's message; a hint left\n"
+           "unanswered or a value a barcode refuses ends with status 3.\n";
 }
 
 const char* CopyCommandHelp() {
@@ -366,6 +371,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
         const QCommandLineOption rowOption = line.add({"row"}, "N");
         const QCommandLineOption pageOption = line.add({"page"}, "N");
         const QCommandLineOption quantityOption = line.add({"quantity"}, "N");
+        const QCommandLineOption setOption = line.add({"set"}, "NAME=VALUE");
         if (!line.parse(args)) {
             out << RenderCommandHelp();
             return int(kExitOk);
@@ -390,6 +396,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
         auto doc = std::make_unique<TProjectDocument>();
         openProject(*doc, files[0], err);
         if (row > 0 || page > 0) RequireQueryRecords(*doc);
+        const page::TPromptAnswers answers = ReadPromptAnswers(line.values(setOption), doc->Canvas);
         QString problem;
         if (page > 0) {
             page::TPageInfo& layout = doc->PageInfo;
@@ -399,6 +406,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             // A picture has whole pixels: every bar goes on whole ones.
             if (format == OutputFormat::Png)
                 pages.Label().SetModuleSnaps(page::PlanModuleSnaps(pages.Label().Label(), dpi));
+            pages.Label().SetPromptAnswers(answers);
             const int pageCount = pages.PageCount();
             if (page > pageCount)
                 fail(kExitError, "--page " + std::to_string(page) + ": the job has " +
@@ -417,6 +425,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             }
             page::TLabelRenderer label(doc->Canvas);
             if (format == OutputFormat::Png) label.SetModuleSnaps(page::PlanModuleSnaps(label.Label(), dpi));
+            label.SetPromptAnswers(answers);
             checkDrawable("label", label.Size());
             const SymbolDrawing drawing = labelDrawing(label);
             checkRaster(drawing, format, dpi);

@@ -31,6 +31,15 @@ void writeItem(TXMLNode* parent, const char* name, const TCustomData& item) {
     n->AddAttribute("Origin", IntToText(item.Origin));
 }
 
+// The items take a fixed text, a datasheet column or a value asked when printing.
+constexpr std::uint8_t kItemOrigins = (1 << doConstant) | (1 << doDatasheet) | (1 << doPrompt);
+
+// An item that prompts when printing holds the placeholder until a job answers it; the symbol
+// goes without the item meanwhile rather than encoding the placeholder (or refusing it).
+bool awaitingAnswer(const TCustomData& item) {
+    return item.Origin == doPrompt && item.Value == QLatin1String("Prompt");
+}
+
 // An item as stored; missing attributes keep the current values.
 bool readItem(const TXMLNode* parent, const char* name, TCustomData& item) {
     const TXMLNode* n = parent->FindChild(name);
@@ -38,7 +47,7 @@ bool readItem(const TXMLNode* parent, const char* name, TCustomData& item) {
     markup::ReadTextAttribute(n, "Value", item.Value);
     markup::ReadTextAttribute(n, "Expression", item.Expression);
     if (const std::string* v = n->FindAttribute("Origin")) item.Origin = markup::TextToByte(*v);
-    item.AllowedOrigins = 3;
+    item.AllowedOrigins = kItemOrigins;
     return true;
 }
 
@@ -66,6 +75,8 @@ TxBarcode::TxBarcode(TBaseCanvas* canvas) : TDataBindRectShape(canvas) {
     MaxiPostalItem.Value = FromStoredText(maxiCodeDefaults.CarrierPostalCode());
     MaxiServiceItem.Value = QString::number(maxiCodeDefaults.CarrierServiceClass());
     MaxiCountryItem.Value = QString::number(maxiCodeDefaults.CarrierCountryCode());
+    for (TCustomData* item : {&AddOnItem, &MaxiPostalItem, &MaxiServiceItem, &MaxiCountryItem})
+        item->AllowedOrigins = kItemOrigins;
     m_component = makeComponent(BarType);
 }
 
@@ -113,7 +124,8 @@ std::unique_ptr<TStBarcodeComponent> TxBarcode::makeComponent(TStBarCodeType typ
         c->SetShowCodeAlign(ShowCodeAlign);
         c->SetBearerBars(BearerBars);
         c->SetTallGuardBars(TallGuardBars);
-        if (symbologyInfo(type).supportsAddOn) c->SetSupplementalCode(ToStoredText(AddOnItem.Value));
+        if (symbologyInfo(type).supportsAddOn)
+            c->SetSupplementalCode(awaitingAnswer(AddOnItem) ? std::string() : ToStoredText(AddOnItem.Value));
         // A character the symbology cannot encode leaves the component's own code in place.
         if (IsValidBarcodeText(type, code) != vrBadCharacter) c->SetCode(code);
         try {
@@ -522,7 +534,7 @@ void TxBarcode::SetGs1(bool on) {
 void TxBarcode::SetAddOnItem(const TCustomData& item) {
     AddOnItem = item;
     if (symbologyInfo(BarType).supportsAddOn) {
-        Linear().SetSupplementalCode(ToStoredText(item.Value));
+        Linear().SetSupplementalCode(awaitingAnswer(item) ? std::string() : ToStoredText(item.Value));
         FitToSymbol();
     } else {
         Changed();
@@ -563,7 +575,8 @@ void TxBarcode::applyCarrierItems() {
     if (ok) c->SetCarrierCountryCode(country);
     const int service = MaxiServiceItem.Value.trimmed().toInt(&ok);
     if (ok) c->SetCarrierServiceClass(service);
-    c->SetCarrierPostalCode(ToStoredText(MaxiPostalItem.Value.trimmed()));
+    if (!awaitingAnswer(MaxiPostalItem))
+        c->SetCarrierPostalCode(ToStoredText(MaxiPostalItem.Value.trimmed()));
 }
 
 void TxBarcode::FitToSymbol() {

@@ -5,6 +5,7 @@
 #include "draw/BaseCanvas.h"
 #include "draw/DrawSurface.h"
 #include "page/PageInfo.h"
+#include "page/Prompts.h"
 
 #include <QPainter>
 
@@ -30,6 +31,7 @@ void TLabelRenderer::loadCopy() {
     m_label = std::move(label);
     m_row = 0;
     applySnaps();
+    applyAnswers(false);
 }
 
 void TLabelRenderer::applySnaps() {
@@ -38,6 +40,27 @@ void TLabelRenderer::applySnaps() {
             barcode->SetBarWidth(snap.After);
     // The copy is the job's own: its changes are not the user's edits.
     m_label->SetModified(false);
+}
+
+void TLabelRenderer::applyAnswers(bool report) {
+    if (m_answers.isEmpty()) return;
+    // Printing state, as for a merged row: a barcode keeps its place and module width.
+    m_label->Printing = true;
+    std::vector<data::TMergeRefusal> refusals = ApplyPromptAnswers(*m_label, m_answers);
+    m_label->Printing = false;
+    if (report)
+        for (data::TMergeRefusal& refusal : refusals)
+            m_refusals.push_back(std::move(refusal));
+    m_label->SetModified(false);
+}
+
+void TLabelRenderer::SetPromptAnswers(QMap<QString, QString> answers) {
+    // Earlier answers and merged values go with the copy; the next ShowRow brings a row back.
+    const bool reload = m_row != 0 || !m_answers.isEmpty();
+    m_answers.clear();
+    if (reload) loadCopy();
+    m_answers = std::move(answers);
+    applyAnswers(true);
 }
 
 void TLabelRenderer::SetModuleSnaps(std::vector<TModuleSnap> snaps) {

@@ -9,6 +9,9 @@
 
 #include "data/Merge.h"
 
+#include <QMap>
+#include <QString>
+
 #include <QPainterPath>
 #include <QPointF>
 #include <QRectF>
@@ -59,6 +62,10 @@ public:
     // Every value an object refused in the merges since the renderer was made (that object
     // printed empty for that row), for the job to report.
     const std::vector<data::TMergeRefusal>& Refusals() const { return m_refusals; }
+    // The values typed for the label's prompted objects (hint words -> value), put into the copy
+    // now and whenever the copy is made again; refusals join Refusals() once.
+    void SetPromptAnswers(QMap<QString, QString> answers);
+    const QMap<QString, QString>& PromptAnswers() const { return m_answers; }
     // Gives the copy's barcodes these module widths, now and whenever the copy is made again.
     void SetModuleSnaps(std::vector<TModuleSnap> snaps);
     const std::vector<TModuleSnap>& ModuleSnaps() const { return m_snaps; }
@@ -75,6 +82,8 @@ public:
 private:
     void loadCopy();
     void applySnaps();
+    // The prompt answers into the copy; the refusals are kept when `report`.
+    void applyAnswers(bool report);
 
     std::string m_designText; // canvas stream of the label as designed
     // The frame as the design has it, which a canvas cleared for New keeps without frame text.
@@ -83,6 +92,7 @@ private:
     QRectF m_frameBounds;
     std::unique_ptr<draw::TBaseCanvas> m_label;
     std::vector<TModuleSnap> m_snaps;
+    QMap<QString, QString> m_answers;
     int m_row = 0;
     int m_mergeCount = 0;
     std::vector<data::TMergeRefusal> m_refusals;

@@ -176,6 +176,7 @@ TJobOutcome RunPrintJob(draw::TBaseCanvas& design, const TPageInfo& info, const 
     renderer.SetFirstSlot(options.FirstSlot);
     const int dpi = options.DotsPerInch > 0 ? options.DotsPerInch : printer.resolution();
     renderer.Label().SetModuleSnaps(PlanModuleSnaps(renderer.Label().Label(), dpi));
+    if (!options.PromptAnswers.isEmpty()) renderer.Label().SetPromptAnswers(options.PromptAnswers);
 
     QPainter painter;
     if (!painter.begin(&printer)) fail(QStringLiteral("The printer '%1' cannot begin a document.").arg(name));
@@ -206,6 +207,7 @@ TJobOutcome WritePdfJob(draw::TBaseCanvas& design, const TPageInfo& info, const 
     renderer.SetFirstSlot(options.FirstSlot);
     if (options.DotsPerInch > 0)
         renderer.Label().SetModuleSnaps(PlanModuleSnaps(renderer.Label().Label(), options.DotsPerInch));
+    if (!options.PromptAnswers.isEmpty()) renderer.Label().SetPromptAnswers(options.PromptAnswers);
 
     TWriteWatch watch(out);
     QPdfWriter pdf(&watch);

@@ -7,6 +7,7 @@
 #include "page/LabelRenderer.h"
 #include "page/PageInfo.h"
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -61,6 +62,8 @@ struct TJobOptions {
     // Resolution the bars are put on whole dots of; 0: the output's own when it has one (a
     // printer), none for a PDF.
     int DotsPerInch = 0;
+    // Values for the label's prompted objects, by hint words (see Prompts.h).
+    QMap<QString, QString> PromptAnswers;
     // Called after each page; a job that must stop throws from here (the job is then abandoned).
     std::function<void(int page)> AfterPage;
 };

@@ -9,6 +9,7 @@
 #include "draw/ui/CanvasWidget.h"
 #include "draw/ui/Ruler.h"
 #include "page/PageInfo.h"
+#include "page/ui/PrintCommands.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -534,4 +535,39 @@ TEST(MainWindow, SplashAndAboutWindow) {
     // Afterwards the same window is the about box: a click closes it.
     QTimer::singleShot(0, &splash, [&] { QApplication::sendEvent(&splash, &press); });
     EXPECT_EQ(splash.exec(), QDialog::Accepted);
+}
+
+TEST(MainWindow, ExportPdfAsksThePromptsOnceAndCancelWritesNothing) {
+    Main m;
+    quill::draw::TBaseCanvas* c = m.window->Canvas();
+    ASSERT_TRUE(c->AddShapeFromMarkup(quill::draw::skText,
+                                      "<Text><Figure Left='-1' Top='-0.3' Right='1' Bottom='0.3'/>"
+                                      "<DataProperty DataValue='Prompt' DataExpression='Lot' "
+                                      "DataOrigin='3'/></Text>"));
+    c->SetModified(false);
+    const quill::page::TPromptHook saved = quill::page::PromptHook();
+    int asked = 0;
+    bool answer = true;
+    quill::page::PromptHook() = [&](QWidget*, std::vector<quill::page::TPromptField>& fields) {
+        ++asked;
+        EXPECT_EQ(fields.size(), 1u);
+        fields[0].Value = QStringLiteral("LOT-5");
+        return answer;
+    };
+    QTemporaryDir dir;
+    QString pdf = dir.filePath("lot.pdf");
+    m.window->AskPdfFileName = [&] { return pdf; };
+    m.action("MNU_File_ExportPdf")->trigger();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+
+    answer = false;
+    pdf = dir.filePath("cancelled.pdf");
+    m.action("MNU_File_ExportPdf")->trigger();
+    EXPECT_EQ(asked, 2);
+    EXPECT_FALSE(QFile::exists(pdf));
+    EXPECT_FALSE(c->Modified());
+    EXPECT_EQ(static_cast<quill::draw::TText*>(c->CurrentShape())->DataValue, "Prompt");
+    quill::page::PromptHook() = saved;
+    quill::page::RememberedAnswers().clear();
 }

@@ -13,8 +13,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -300,6 +302,83 @@ TEST_F(ObjectProperties, BindingRoundTripsForEachOrigin) {
     dialog.reject();
 }
 
+TEST_F(ObjectProperties, PromptKeepsItsHintThroughTheDialogAndTheMarkup) {
+    TxBarcode* bar = addBarcode("CODE128", "FIXED");
+    open(bar);
+    EXPECT_FALSE(w<QRadioButton>("RBTN_PromptData")->isHidden());
+    EXPECT_FALSE(w<QLineEdit>("EDT_Hint")->isHidden());
+    EXPECT_FALSE(w<QLineEdit>("EDT_Hint")->isEnabled());
+    choose("RBTN_PromptData");
+    EXPECT_TRUE(w<QLineEdit>("EDT_Hint")->isEnabled());
+    EXPECT_FALSE(w<QPlainTextEdit>("EDT_ConstData")->isEnabled());
+    EXPECT_EQ(w<QLineEdit>("EDT_Hint")->text(), "Words that be showed when inputing");
+
+    // The hint is the question and the name a batch run answers by: it cannot be empty.
+    w<QLineEdit>("EDT_Hint")->setText("   ");
+    clickOk();
+    EXPECT_EQ(errors, QStringList{"Hint words can not be empty!"});
+    EXPECT_EQ(bar->DataOrigin, doConstant);
+    EXPECT_EQ(bar->DataValue, "FIXED");
+
+    w<QLineEdit>("EDT_Hint")->setText(" Serial number ");
+    errors.clear();
+    clickOk();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(bar->DataOrigin, doPrompt);
+    EXPECT_EQ(bar->DataExpression, "Serial number");
+    EXPECT_EQ(bar->DataValue, "Prompt");
+
+    // Through the canvas stream, as a project file holds it, and back into the dialog.
+    TBaseCanvas reopened;
+    ASSERT_TRUE(reopened.LoadCanvasText(canvas.CanvasStreamText()));
+    auto* back = dynamic_cast<TxBarcode*>(reopened.ShapeAt(reopened.ShapeCount() - 1));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->DataOrigin, doPrompt);
+    EXPECT_EQ(back->DataExpression, "Serial number");
+    EXPECT_EQ(back->DataValue, "Prompt");
+    TText* text = addText();
+    open(text);
+    EXPECT_FALSE(w<QLineEdit>("EDT_Hint")->isEnabled());
+    open(back);
+    EXPECT_TRUE(w<QRadioButton>("RBTN_PromptData")->isChecked());
+    EXPECT_EQ(w<QLineEdit>("EDT_Hint")->text(), "Serial number");
+    EXPECT_TRUE(w<QLineEdit>("EDT_Hint")->isEnabled());
+    auto* pages = dialog.findChild<QTabWidget*>();
+    pages->setCurrentWidget(w<QWidget>("TAB_Data"));
+    QDir().mkpath(QUILL_TEST_OUTPUT);
+    dialog.grab().save(QString(QUILL_TEST_OUTPUT) + "/properties-prompt.png");
+    dialog.reject();
+}
+
+TEST_F(ObjectProperties, ABarcodeAddOnCanPromptWhenPrinting) {
+    TxBarcode* ean = addBarcode("EAN13", "590123412345");
+    open(ean);
+    bool shown = false;
+    dialog.EditItem = [&](TCustomData& item) {
+        TFM_DataSourceWzd source;
+        source.Open(item, &sheet);
+        auto* radio = source.findChild<QRadioButton*>("RBTN_PromptData");
+        shown = radio->isVisibleTo(&source) && source.findChild<QLineEdit*>("EDT_Hint")->isVisibleTo(&source);
+        radio->click();
+        source.findChild<QLineEdit*>("EDT_Hint")->setText("Add-on");
+        source.findChild<QPushButton*>("BTN_OK")->click();
+        return source.result() == QDialog::Accepted;
+    };
+    w<QPushButton>("BTN_Bar_SuppCode")->click();
+    EXPECT_TRUE(shown);
+    // The placeholder of a prompted value is no refusal: the answer is judged when printing.
+    choose("RBTN_PromptData");
+    EXPECT_TRUE(w<QLabel>("LAB_Bar_Refusal")->text().isEmpty())
+        << w<QLabel>("LAB_Bar_Refusal")->text().toStdString();
+    choose("RBTN_ConstData");
+    clickOk();
+    ASSERT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(ean->AddOnItem.Origin, doPrompt);
+    EXPECT_EQ(ean->AddOnItem.Expression, "Add-on");
+    EXPECT_EQ(ean->AddOnItem.Value, "Prompt");
+    EXPECT_EQ(ean->Linear().SupplementalCode(), "");
+}
+
 TEST(DataSourceDialog, RecordRoundTripsAndCancelLeavesIt) {
     data::TDatasheet sheet;
     ASSERT_TRUE(sheet.RenameColumn(1, "Zip").isEmpty());
@@ -349,9 +428,19 @@ TEST(DataSourceDialog, RecordRoundTripsAndCancelLeavesIt) {
     EXPECT_EQ(all.Origin, doDateTime);
     dlg.Open(all, &sheet);
     radio("RBTN_PromptData")->click();
+    auto* hint = dlg.findChild<QLineEdit*>("EDT_Hint");
+    hint->setText("");
+    ok->click();
+    EXPECT_EQ(errors.size(), 2); // no hint words
+    EXPECT_EQ(all.Origin, doDateTime);
+    hint->setText("Postal code");
     ok->click();
     EXPECT_EQ(all.Origin, doPrompt);
     EXPECT_EQ(all.Value, "Prompt");
+    EXPECT_EQ(all.Expression, "Postal code");
+    hint->setText("something else");
+    dlg.Open(all, &sheet);
+    EXPECT_EQ(hint->text(), "Postal code");
     dlg.Open(all, &sheet);
     radio("RBTN_ConstData")->click();
     dlg.findChild<QPlainTextEdit*>("EDT_ConstData")->setPlainText("777");

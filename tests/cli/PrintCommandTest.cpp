@@ -225,3 +225,93 @@ TEST(PrintCommand, AWriteThatFailsMidwayLeavesNoPartialPdf) {
     EXPECT_FALSE(QFile::exists(dir + "/out.pdf"));
     EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(".save-").size(), 0);
 }
+
+namespace {
+
+// The default sheet's label with a corner mark, a text asking "Lot" and a Code 128 asking
+// "Serial number" when printing.
+void writePromptedProject(const QString& file) {
+    project::TProjectDocument doc;
+    doc.PageInfo.CR = 0;
+    project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
+    test::AddShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
+                   "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
+    test::AddShape(doc.Canvas, "Text", -1.0, -0.7, 1.2, -0.45,
+                   "<DataProperty DataValue='Prompt' DataExpression='Lot' DataOrigin='3'/>");
+    test::AddShape(doc.Canvas, "Barcode", -1.1, -0.35, 1.1, 0.6,
+                   "<DataProperty DataValue='Prompt' DataExpression='Serial number' DataOrigin='3'/>"
+                   "<BarcodeProperty BarType='CODE128' BarWidth='0.01'></BarcodeProperty>");
+    doc.File.SaveProject(file);
+}
+
+} // namespace
+
+TEST(PrintCommand, SetAnswersThePromptsOnEveryLabel) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+        GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    const QString dir = outputFolder();
+    writePromptedProject(dir + "/job.qvx");
+    const ToolRun run = printJob({dir + "/job.qvx", "--pdf", dir + "/out.pdf", "--range", "quantity:4",
+                                  "--set", "Serial number=SN-0077", "--set", "Lot=L=1", "--verify"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "4 labels on 1 page\n");
+    constexpr int dpi = 200;
+    const std::vector<QImage> pages = pdfPages(dir + "/out.pdf", dir, dpi);
+    ASSERT_EQ(pages.size(), 1u);
+    page::TPageInfo layout;
+    for (int slot = 0; slot < 5; ++slot) {
+        const page::TLabelCell cell = *layout.LabelCell(slot);
+        const QRect box(qRound(cell.X * dpi), qRound(cell.Y * dpi), qRound(2.5 * dpi), qRound(1.5 * dpi));
+        const bool marked = qGray(pages[0].pixel(box.x() + 3, box.y() + 3)) < 80;
+        EXPECT_EQ(marked ? test::DecodeCode128(pages[0].copy(box)) : std::string("<empty>"),
+                  slot < 4 ? "SN-0077" : "<empty>")
+            << slot;
+    }
+
+    // render takes the same answers.
+    const ToolRun render =
+        runProgram(QStringLiteral(QUILLMARK_BATCH), {"render", dir + "/job.qvx", "-o", dir + "/label.png",
+                                                     "--set", "Serial number=SN-0078", "--set", "Lot=L-2"});
+    ASSERT_EQ(render.status, 0) << render.err;
+    EXPECT_EQ(test::DecodeCode128(QImage(dir + "/label.png")), "SN-0078");
+}
+
+TEST(PrintCommand, PromptsLeftUnansweredOrUnknownRefuseTheJob) {
+    const QString dir = outputFolder();
+    writePromptedProject(dir + "/job.qvx");
+    writeProject(dir + "/plain.qvx");
+    const QString job = dir + "/job.qvx";
+    struct Case {
+        QString command;
+        QStringList args;
+        int status;
+        const char* says;
+        const char* notSaid;
+    };
+    const QStringList pdf{"--pdf", dir + "/out.pdf"};
+    const QStringList png{"-o", dir + "/out.png"};
+    const Case cases[] = {
+        {"print", QStringList{job} + pdf, 3, "prompts for 'Lot', 'Serial number' when printing", nullptr},
+        {"print", QStringList{job, "--set", "Lot=1"} + pdf, 3, "prompts for 'Serial number'", "'Lot'"},
+        {"render", QStringList{job, "--set", "Serial number=2"} + png, 3, "prompts for 'Lot'", "'Serial"},
+        {"print", QStringList{job, "--set", "Lot=1", "--set", "Serial number=2", "--set", "Colour=red"} + pdf,
+         2, "'Colour': no object of the label prompts with this hint (its hints: 'Lot', 'Serial number')",
+         nullptr},
+        {"render", QStringList{dir + "/plain.qvx", "--set", "Lot=1"} + png, 2, "(it prompts for nothing)",
+         nullptr},
+        {"print", QStringList{job, "--set", "Lot"} + pdf, 1, "--set takes NAME=VALUE, not 'Lot'", nullptr},
+    };
+    for (const Case& c : cases) {
+        const ToolRun run = runProgram(QStringLiteral(QUILLMARK_BATCH), QStringList{c.command} + c.args);
+        EXPECT_EQ(run.status, c.status) << c.args.join(' ').toStdString() << ": " << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+        if (c.notSaid) {
+            EXPECT_EQ(run.err.find(c.notSaid), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_FALSE(QFile::exists(dir + "/out.pdf"));
+    EXPECT_FALSE(QFile::exists(dir + "/out.png"));
+
+    const ToolRun help = printJob({"--help"});
+    EXPECT_NE(help.out.find("--set NAME=VALUE"), std::string::npos) << help.out;
+}

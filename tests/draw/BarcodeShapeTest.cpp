@@ -123,7 +123,7 @@ TEST(BarcodeShape, UsesDatasheetPerFamily) {
                            "<SuppCdeData Value='12' Expression='AddOn' Origin='1'/>");
     EXPECT_EQ(ean->DataOrigin, doConstant);
     EXPECT_TRUE(ean->UsesDatasheet());
-    EXPECT_EQ(ean->AddOnItem.AllowedOrigins, 3);
+    EXPECT_EQ(ean->AddOnItem.AllowedOrigins, 0xB); // fixed, column or asked when printing
     EXPECT_EQ(ean->Linear().SupplementalCode(), "12");
 
     auto maxi = makeBarcode(canvas, "MAXICODE", "X", 1, 1, " MaxiMode='0'",

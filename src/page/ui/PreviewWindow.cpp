@@ -91,9 +91,10 @@ TFM_Preview::TFM_Preview(QWidget* parent) : QDialog(parent) {
     connect(m_scale, &QComboBox::currentIndexChanged, this, [this](int item) { zoom(item); });
 }
 
-void TFM_Preview::Prepare(project::TProjectDocument& doc, int firstSlot) {
+void TFM_Preview::Prepare(project::TProjectDocument& doc, int firstSlot, const TPromptAnswers& answers) {
     m_doc = &doc;
     m_firstSlot = firstSlot;
+    m_answers = answers;
     const long long P = PageSlots(doc.PageInfo);
     const long long C = doc.PageInfo.LabelCount + ClampedFirstSlot(doc.PageInfo, firstSlot);
     const long long pages = P > 0 ? (C + P - 1) / P : 0;
@@ -104,9 +105,9 @@ void TFM_Preview::Prepare(project::TProjectDocument& doc, int firstSlot) {
     RenderPage(1);
 }
 
-void TFM_Preview::ShowJob(project::TProjectDocument& doc, int firstSlot) {
+void TFM_Preview::ShowJob(project::TProjectDocument& doc, int firstSlot, const TPromptAnswers& answers) {
     setWindowState(windowState() | Qt::WindowMaximized);
-    Prepare(doc, firstSlot);
+    Prepare(doc, firstSlot, answers);
     exec();
 }
 
@@ -118,6 +119,8 @@ void TFM_Preview::RenderPage(int page) {
         renderer.SetFirstSlot(m_firstSlot);
         const int dpi = logicalDpiX() > 0 ? logicalDpiX() : 96;
         try {
+            // The answers given for this job, on every page without asking again.
+            if (!m_answers.isEmpty()) renderer.Label().SetPromptAnswers(m_answers);
             image = renderer.PageImage(page, dpi);
         } catch (const std::exception&) {
             // A row the label cannot show leaves the sheet as far as it was drawn: nothing here.

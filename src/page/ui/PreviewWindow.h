@@ -2,6 +2,8 @@
 // The preview window: one page of the print job at a time, drawn by the page renderer at screen
 // resolution, with a choice of zoom. It is made once and reused.
 
+#include "page/Prompts.h"
+
 #include <QDialog>
 #include <QSize>
 #include <functional>
@@ -24,10 +26,10 @@ public:
     explicit TFM_Preview(QWidget* parent = nullptr);
 
     // Sets the page field's range to the job's pages and shows page 1 at actual size; the window
-    // is not shown (ShowJob does both).
-    void Prepare(project::TProjectDocument& doc, int firstSlot);
+    // is not shown (ShowJob does both). Every page shows `answers` in the prompted objects.
+    void Prepare(project::TProjectDocument& doc, int firstSlot, const TPromptAnswers& answers = {});
     // Prepare, then show maximized and modal.
-    void ShowJob(project::TProjectDocument& doc, int firstSlot);
+    void ShowJob(project::TProjectDocument& doc, int firstSlot, const TPromptAnswers& answers = {});
 
     // Draws page `page` at actual size and places it (the page field's handler).
     void RenderPage(int page);
@@ -48,6 +50,7 @@ private:
 
     project::TProjectDocument* m_doc = nullptr;
     int m_firstSlot = 0;
+    TPromptAnswers m_answers;
     QComboBox* m_scale;
     QSpinBox* m_page;
     QScrollArea* m_box;

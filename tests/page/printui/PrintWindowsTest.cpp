@@ -1,23 +1,30 @@
 // The print dialog and the preview window on the offscreen platform: captions, what the range
 // choices store, the preview's sizes, zoom and placement, and a screenshot for the eye.
 
+#define ZX_USE_UTF8
+#include "common/LabelShapes.h"
 #include "data/DataFiles.h"
 #include "draw/BaseShape.h"
+#include "draw/DataBoundShapes.h"
 #include "markup/StoredText.h"
 #include "page/PrintRange.h"
 #include "page/ui/PreviewWindow.h"
 #include "page/ui/PrintCommands.h"
 #include "page/ui/PrintDialog.h"
+#include "page/ui/PromptDialog.h"
 #include "project/ProjectFile.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -186,6 +193,191 @@ TEST(ExportPdf, WritesTheJobAndRefusesAnUnwritablePath) {
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("labels.pdf")});
     EXPECT_FALSE(doc.Canvas.Modified());
+}
+
+namespace {
+
+// A label whose text takes the column "code", with a text and a Code 128 that prompt when printing
+// (hints "Lot" and "Serial number"); `rows` datasheet rows.
+void makePromptedDocument(project::TProjectDocument& doc, int rows) {
+    doc.PageInfo.CR = 0; // square corners: the corner mark is not clipped away
+    project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
+    test::AddShape(doc.Canvas, "Rectangle", -1.25, -0.75, -1.15, -0.65,
+                   "<AdditionalProperty CornerRoundRatio='0'/>", " BrushColor='0' PenColor='0'");
+    test::AddShape(doc.Canvas, "Text", -1.1, -0.7, 0, -0.5,
+                   "<DataProperty DataValue='x' DataExpression='code' DataOrigin='1'/>"
+                   "<TextProperty DrawStyle='1'/>");
+    test::AddShape(doc.Canvas, "Text", 0.1, -0.7, 1.2, -0.5,
+                   "<DataProperty DataValue='Prompt' DataExpression='Lot' DataOrigin='3'/>"
+                   "<TextProperty DrawStyle='1'/>");
+    test::AddShape(doc.Canvas, "Barcode", -1.1, -0.4, 1.1, 0.6,
+                   "<DataProperty DataValue='Prompt' DataExpression='Serial number' DataOrigin='3'/>"
+                   "<BarcodeProperty BarType='CODE128' BarWidth='0.02'/>");
+    std::string csv = "code\n";
+    for (int i = 1; i <= rows; ++i)
+        csv += "C-" + std::to_string(i) + "\n";
+    doc.Datasheet.ReplaceGrid(data::ParseDelimitedText(csv));
+    doc.Datasheet.BuildPrintList();
+    doc.Canvas.DeselectAll();
+    doc.Canvas.SetModified(false);
+    doc.Datasheet.ClearModified();
+}
+
+// The Code 128 of each of the first `cells` label cells of a sheet picture at `dpi`; "<empty>"
+// where the corner mark is missing.
+std::vector<std::string> cellCodes(const project::TProjectDocument& doc, const QImage& sheet, int dpi,
+                                   int cells) {
+    std::vector<std::string> codes;
+    for (int slot = 0; slot < cells; ++slot) {
+        const TLabelCell cell = *doc.PageInfo.LabelCell(slot);
+        const QRect box(qRound(cell.X * dpi), qRound(cell.Y * dpi), qRound(2.5 * dpi), qRound(1.5 * dpi));
+        const bool marked = qGray(sheet.pixel(box.x() + 2, box.y() + 2)) < 80;
+        codes.push_back(marked ? test::DecodeCode128(sheet.copy(box)) : std::string("<empty>"));
+    }
+    return codes;
+}
+
+// Puts the prompt hook back after a test replaced it.
+struct HookGuard {
+    TPromptHook saved = PromptHook();
+    ~HookGuard() {
+        PromptHook() = saved;
+        RememberedAnswers().clear();
+    }
+};
+
+} // namespace
+
+TEST(PromptCommands, PreviewAsksOncePerJobAndEveryPageShowsTheAnswers) {
+    HookGuard guard;
+    project::TProjectDocument doc;
+    makePromptedDocument(doc, 14);
+    TFM_Print dialog;
+    TFM_Preview preview;
+    preview.resize(1000, 800);
+    std::vector<std::vector<std::string>> pages;
+    std::vector<TPromptField> seen;
+    int asked = 0;
+    PromptHook() = [&](QWidget*, std::vector<TPromptField>& fields) {
+        ++asked;
+        seen = fields;
+        fields[0].Value = QStringLiteral("LOT-7");
+        fields[1].Value = QStringLiteral("S42");
+        // Once the preview is up: both pages, then close it.
+        QTimer::singleShot(0, &preview, [&] {
+            auto* image = preview.findChild<QLabel*>(QStringLiteral("IMG_Preview"));
+            pages.push_back(cellCodes(doc, image->pixmap().toImage(), 96, 12));
+            preview.findChild<QSpinBox*>(QStringLiteral("EDT_Page"))->setValue(2);
+            pages.push_back(cellCodes(doc, image->pixmap().toImage(), 96, 3));
+            preview.accept();
+        });
+        return true;
+    };
+    const auto runPreview = [&] {
+        QTimer::singleShot(0, &dialog, [&] {
+            dialog.findChild<QRadioButton*>(QStringLiteral("RBTN_AllPages"))->click();
+            dialog.findChild<QPushButton*>(QStringLiteral("BTN_Print"))->click();
+        });
+        PreviewCommand(nullptr, dialog, preview, doc, [] {});
+    };
+    runPreview();
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].Hint, "Lot");
+    EXPECT_EQ(seen[1].Hint, "Serial number");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0], std::vector<std::string>(12, "S42"));
+    EXPECT_EQ(pages[1], (std::vector<std::string>{"S42", "S42", "<empty>"}));
+
+    // The next job offers the last answers; Cancel stops it before the preview.
+    PromptHook() = [&](QWidget*, std::vector<TPromptField>& fields) {
+        ++asked;
+        seen = fields;
+        return false;
+    };
+    runPreview();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(seen[0].Value, "LOT-7");
+    EXPECT_EQ(seen[1].Value, "S42");
+    EXPECT_EQ(pages.size(), 2u);
+    EXPECT_FALSE(preview.isVisible());
+
+    EXPECT_FALSE(doc.Canvas.Modified());
+    EXPECT_FALSE(doc.Datasheet.Modified());
+    for (const int shape : {2, 3})
+        EXPECT_EQ(static_cast<const draw::TDataBindRectShape*>(doc.Canvas.ShapeAt(shape))->DataValue,
+                  "Prompt");
+}
+
+TEST(PromptCommands, ExportPdfTakesTheAnswersOnEveryLabel) {
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+    HookGuard guard;
+    project::TProjectDocument doc;
+    makePromptedDocument(doc, 5);
+    doc.PageInfo.RangeMode = rmAllPages;
+    int asked = 0;
+    PromptHook() = [&](QWidget*, std::vector<TPromptField>& fields) {
+        ++asked;
+        fields[0].Value = QStringLiteral("LOT-9");
+        fields[1].Value = QStringLiteral("S77");
+        return true;
+    };
+    // As the main window's Export PDF does it.
+    TPromptAnswers answers;
+    ASSERT_TRUE(AskPrompts(nullptr, doc.Canvas, answers));
+    EXPECT_EQ(asked, 1);
+    QTemporaryDir dir;
+    QString error;
+    ASSERT_TRUE(ExportPdf(doc, dir.filePath(QStringLiteral("labels.pdf")), &error, 0, answers))
+        << error.toStdString();
+    QProcess run;
+    run.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("200"), QStringLiteral("-png"),
+                         dir.filePath(QStringLiteral("labels.pdf")), dir.filePath(QStringLiteral("page"))});
+    ASSERT_TRUE(run.waitForFinished(60000));
+    ASSERT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
+    EXPECT_EQ(cellCodes(doc, QImage(dir.filePath(QStringLiteral("page-1.png"))), 200, 6),
+              (std::vector<std::string>{"S77", "S77", "S77", "S77", "S77", "<empty>"}));
+    EXPECT_FALSE(doc.Canvas.Modified());
+}
+
+TEST(PromptDialog, OneLinePerHintPrefilledAndAnswered) {
+    std::vector<TPromptField> fields{{QStringLiteral("Lot <b>&number</b>"), QStringLiteral("L-1"), {0}},
+                                     {QStringLiteral("Serial number"), QString(), {1, 2}}};
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->windowTitle(), "Prompt when printing");
+        auto* first = dialog->findChild<QLineEdit*>(QStringLiteral("EDT_Prompt1"));
+        auto* second = dialog->findChild<QLineEdit*>(QStringLiteral("EDT_Prompt2"));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(first->text(), "L-1");
+        EXPECT_EQ(second->text(), "");
+        EXPECT_EQ(second->accessibleName(), "Serial number");
+        // The hint shows as typed: no markup, and an ampersand is no mnemonic.
+        QStringList captions;
+        for (const QLabel* label : dialog->findChildren<QLabel*>())
+            captions << label->text();
+        EXPECT_TRUE(captions.contains(QStringLiteral("Lot <b>&&number</b>")))
+            << captions.join('|').toStdString();
+        second->setText(QStringLiteral("S-5"));
+        QDir().mkpath(QStringLiteral(QUILL_TEST_OUTPUT "/page"));
+        dialog->grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/page/prompt-dialog.png"));
+        dialog->findChild<QPushButton*>(QStringLiteral("BTN_OK"))->click();
+    });
+    ASSERT_TRUE(TFM_Prompt::Ask(nullptr, fields));
+    EXPECT_EQ(fields[0].Value, "L-1");
+    EXPECT_EQ(fields[1].Value, "S-5");
+
+    QTimer::singleShot(0, [] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit*>(QStringLiteral("EDT_Prompt1"))->setText(QStringLiteral("changed"));
+        dialog->findChild<QPushButton*>(QStringLiteral("BTN_Cancel"))->click();
+    });
+    EXPECT_FALSE(TFM_Prompt::Ask(nullptr, fields));
+    EXPECT_EQ(fields[0].Value, "L-1");
 }
 
 int main(int argc, char** argv) {
