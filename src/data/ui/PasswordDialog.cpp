@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace quill::data {
 
 namespace {
@@ -65,6 +67,9 @@ std::optional<QString> TFM_DbPassword::Ask(const QString& connectionString, cons
                              .arg(describeConnection(connectionString), refusal.trimmed()));
     EDT_Password->clear();
     EDT_Password->setFocus();
+    // Tall enough for the whole message, which can run to several lines.
+    const int w = std::max(width(), 420);
+    resize(w, layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(w) : sizeHint().height());
     const bool ok = exec() == QDialog::Accepted;
     QString password = EDT_Password->text();
     // The field does not keep it for the next time or for anyone reading the widget tree.

@@ -72,6 +72,8 @@ private:
         EXPECT_EQ(dialog->EDT_Password->echoMode(), QLineEdit::Password);
         EXPECT_TRUE(dialog->EDT_Password->text().isEmpty());
         if (m_shown) *m_shown << dialog->LAB_Message->text();
+        // For a look at the dialog as the user sees it.
+        dialog->grab().save(QStringLiteral(QUILL_TEST_OUTPUT "/query-window/password-dialog.png"));
         const std::optional<QString> password = m_answers[m_next++];
         // The dialogs after these are for the next answerer.
         if (AllUsed()) m_poll.stop();
