@@ -7,6 +7,7 @@
 #include "app/Pictures.h"
 #include "app/PropertyPanel.h"
 #include "data/ui/DatasheetWindow.h"
+#include "data/ui/PasswordDialog.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 #include "draw/ui/CanvasWidget.h"
@@ -811,6 +812,8 @@ void TFM_Main::OpenRecentFile(const QString& path) {
 
 bool TFM_Main::OpenProjectFile(const QString& path) {
     std::unique_ptr<project::TProjectDocument> opened = freshDocument();
+    // A query project whose server wants a password asks for it here, before its records are read.
+    data::UsePasswordPrompt(opened->File, this);
     try {
         if (!opened->File.OpenProject(path)) return false; // the refusal was shown
     } catch (const std::exception& e) {

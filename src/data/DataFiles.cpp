@@ -33,6 +33,7 @@ void TDatasheet::ImportFile(const QString& path) {
 QString TDatasheet::ExportFile(const QString& path) const {
     // The number column holds no data: written out, it would come back as a first data column and
     // push every column one place to the right on the next import.
+    FetchAll();
     TGridData data;
     data.Cells.assign(m_grid.Cells.begin() + std::min<std::ptrdiff_t>(1, ColCount()), m_grid.Cells.end());
     data.ColWidths.assign(m_grid.ColWidths.begin() + std::min<std::ptrdiff_t>(1, ColCount()),

@@ -48,12 +48,12 @@ QString TDatasheet::Cell(int col, int row) const {
 }
 
 std::string_view TDatasheet::CellUtf8(int col, int row) const {
-    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return {};
+    if (col < 0 || col >= ColCount() || !HasRow(row)) return {};
     return m_grid.Cells[static_cast<std::size_t>(col)][static_cast<std::size_t>(row)];
 }
 
 void TDatasheet::SetCell(int col, int row, const QString& text) {
-    if (col < 0 || col >= ColCount() || row < 0 || row >= RowCount()) return;
+    if (col < 0 || col >= ColCount() || !HasRow(row)) return;
     m_grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), text.toStdString());
     changed();
 }
@@ -76,7 +76,9 @@ void TDatasheet::SetCurrentCell(int col, int row) {
 
 void TDatasheet::clampCurrentCell() {
     m_currentCol = std::clamp(m_currentCol, 1, std::max(1, ColCount() - 1));
-    m_currentRow = std::clamp(m_currentRow, 1, std::max(1, RowCount() - 1));
+    // Only as far as the current row: moving about a query's first rows reads no more of them.
+    HasRow(m_currentRow);
+    m_currentRow = std::clamp(m_currentRow, 1, std::max(1, m_grid.RowCount() - 1));
 }
 
 int TDatasheet::FindColumn(const QString& name) const {
@@ -87,13 +89,13 @@ int TDatasheet::FindColumn(const QString& name) const {
 }
 
 QString TDatasheet::CellByName(const QString& name, int row) const {
-    if (row < 1 || row >= RowCount()) return {};
+    if (row < 1 || !HasRow(row)) return {};
     const int col = FindColumn(name);
     return col < 0 ? QString() : Cell(col, row);
 }
 
 QString TDatasheet::BoundValueByName(const QString& name, int row) const {
-    if (row < 1 || row >= RowCount()) return {};
+    if (row < 1 || !HasRow(row)) return {};
     const int col = FindColumn(name);
     if (col < 0) return {};
     const std::string_view value = BoundValue(CellUtf8(col, row));
@@ -125,6 +127,7 @@ void TDatasheet::changed() {
 }
 
 void TDatasheet::ResetDatasheet() {
+    closeQuery();
     LeaveQueryMode();
     // Widths of the remaining data column stay as they were; only the fixed column is set back.
     const int dataWidth = ColCount() > 1 ? m_grid.ColWidths[1] : TGridData::kDataColWidth;
@@ -135,6 +138,8 @@ void TDatasheet::ResetDatasheet() {
 }
 
 void TDatasheet::BuildPrintList() {
+    // A print list over a part of the query's records would pass for the whole job.
+    FetchAll();
     TPrintList list;
     const int rows = RowCount();
     const int qtyCol = FindColumn(QString::fromLatin1(kQuantityColumn.data(), kQuantityColumn.size()));
@@ -170,6 +175,7 @@ void TDatasheet::BuildPrintList() {
 int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const {
     const int col = FindColumn(columnName);
     if (col < 0 || !barcode::symbologyInfo(symbology).linear) return -1;
+    fetchRest();
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r)
         if (barcode::IsValidBarcodeText(symbology, BoundValue(column[static_cast<std::size_t>(r)])) ==
@@ -181,6 +187,7 @@ int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QStrin
 int TDatasheet::FirstMissingFile(const QString& columnName) const {
     const int col = FindColumn(columnName);
     if (col < 0) return -1;
+    fetchRest();
     const auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (int r = 1; r < RowCount(); ++r) {
         const std::string_view path = BoundValue(column[static_cast<std::size_t>(r)]);
@@ -192,6 +199,7 @@ int TDatasheet::FirstMissingFile(const QString& columnName) const {
 }
 
 void TDatasheet::InsertRow(int row) {
+    fetchRest();
     if (!validRow(row)) return;
     for (auto& column : m_grid.Cells)
         column.insert(static_cast<std::size_t>(row));
@@ -199,6 +207,7 @@ void TDatasheet::InsertRow(int row) {
 }
 
 void TDatasheet::ClearRow(int row) {
+    fetchRest();
     if (!validRow(row)) return;
     for (int c = 1; c < ColCount(); ++c)
         m_grid.Cells[static_cast<std::size_t>(c)].clear(static_cast<std::size_t>(row));
@@ -206,6 +215,7 @@ void TDatasheet::ClearRow(int row) {
 }
 
 void TDatasheet::DeleteRow(int row) {
+    fetchRest();
     if (!validRow(row)) return;
     if (RowCount() == 2) {
         ClearRow(row);
@@ -218,6 +228,7 @@ void TDatasheet::DeleteRow(int row) {
 }
 
 void TDatasheet::DeleteAllRows() {
+    fetchRest();
     m_grid.Resize(ColCount(), 2);
     for (int c = 1; c < ColCount(); ++c)
         m_grid.Cells[static_cast<std::size_t>(c)].clear(1);
@@ -226,6 +237,7 @@ void TDatasheet::DeleteAllRows() {
 }
 
 QString TDatasheet::AddColumn(const QString& name) {
+    fetchRest();
     const QString trimmed = markup::TrimBlanks(name);
     if (trimmed.isEmpty() || FindColumn(trimmed) >= 0) return tr(messages::kBadNewColumnName);
     m_grid.Resize(ColCount() + 1, RowCount());
@@ -248,6 +260,7 @@ QString TDatasheet::RenameColumn(int col, const QString& name) {
 }
 
 void TDatasheet::ClearColumn(int col) {
+    fetchRest();
     if (!validCol(col)) return;
     auto& column = m_grid.Cells[static_cast<std::size_t>(col)];
     for (std::size_t r = 1; r < column.size(); ++r)
@@ -256,6 +269,7 @@ void TDatasheet::ClearColumn(int col) {
 }
 
 void TDatasheet::DeleteColumn(int col) {
+    fetchRest();
     if (!validCol(col)) return;
     if (ColCount() == 2) {
         // The last column cannot go: it becomes a fresh "Data1" with one row. The row left behind is
@@ -310,6 +324,7 @@ bool TDatasheet::FindNext(const QString& text) {
 }
 
 void TDatasheet::ReplaceGrid(TGridData grid) {
+    closeQuery();
     LeaveQueryMode();
     if (grid.ColCount() < 2 || grid.RowCount() < 2)
         grid.Resize(std::max(grid.ColCount(), 2), std::max(grid.RowCount(), 2));
@@ -321,21 +336,45 @@ void TDatasheet::ReplaceGrid(TGridData grid) {
 TDatasheet::~TDatasheet() = default;
 
 void TDatasheet::LeaveQueryMode() {
+    // The records become the datasheet's own, so all of them are read before the connection goes.
+    fetchRest();
+    closeQuery();
     m_queryMode = false;
     m_connectionString.clear();
     m_sqlText.clear();
     m_password.clear();
     m_queryRecords = 0;
+}
+
+void TDatasheet::closeQuery() {
+    m_cursor.reset();
     m_connection.reset();
+    m_fetchError.clear();
 }
 
 void TDatasheet::ConnectQuery(const QString& connectionString, const QString& sqlText,
                               const QString& password) {
-    // Everything that can fail happens before the datasheet is touched.
-    auto connection = std::make_unique<TDbConnection>(connectionString, password);
-    long long records = 0;
-    TGridData grid = connection->RunQuery(sqlText, &records);
-    m_connection.reset();
+    // Everything that can fail happens before the datasheet is touched: the connection, the
+    // query and its first block of records.
+    auto connection = std::make_unique<TDbConnection>(connectionString, password, m_databaseFolder);
+    auto cursor = std::make_unique<TQueryCursor>(*connection, sqlText);
+    TGridData grid;
+    grid.Cells.resize(static_cast<std::size_t>(cursor->ColumnCount() + 1));
+    grid.ColWidths.assign(grid.Cells.size(), TGridData::kDataColWidth);
+    grid.ColWidths[0] = TGridData::kFixedColWidth;
+    grid.Cells[0].push_back({});
+    std::vector<TCellColumn*> targets;
+    for (int c = 0; c < cursor->ColumnCount(); ++c) {
+        grid.Cells[static_cast<std::size_t>(c + 1)].push_back(cursor->FieldNames()[c].toStdString());
+        targets.push_back(&grid.Cells[static_cast<std::size_t>(c + 1)]);
+    }
+    const long long records = cursor->Fetch(targets, kFirstFetch);
+    grid.Cells[0].resize(grid.Cells[1].size());
+    // No records: the grid still keeps its one empty data row.
+    if (records == 0) grid.Resize(grid.ColCount(), 2);
+    if (cursor->AtEnd()) cursor.reset();
+
+    closeQuery();
     m_grid = std::move(grid);
     m_queryMode = true;
     m_connectionString = connectionString;
@@ -343,8 +382,54 @@ void TDatasheet::ConnectQuery(const QString& connectionString, const QString& sq
     m_password = password;
     m_queryRecords = records;
     m_connection = std::move(connection);
+    m_cursor = std::move(cursor);
     clampCurrentCell();
     changed();
+}
+
+void TDatasheet::fetchUpTo(int row, int block) const {
+    if (!m_cursor) return;
+    std::vector<TCellColumn*> targets;
+    for (std::size_t c = 1; c < m_grid.Cells.size(); ++c)
+        targets.push_back(&m_grid.Cells[c]);
+    try {
+        while (m_cursor && (row < 0 || row >= m_grid.RowCount())) {
+            const long long wanted =
+                row < 0 ? block : std::max<long long>(block, row - m_grid.RowCount() + 1);
+            m_cursor->Fetch(targets, wanted);
+            m_grid.Cells[0].resize(m_grid.Cells[1].size());
+            m_queryRecords = m_grid.RowCount() - 1;
+            if (m_cursor->AtEnd()) m_cursor.reset();
+        }
+    } catch (const std::exception& e) {
+        // A record may have been cut short in the middle: only whole records stay. The number
+        // column has not caught up with the records of this block yet, so it does not count.
+        std::size_t rows = m_grid.Cells[1].size();
+        for (std::size_t c = 2; c < m_grid.Cells.size(); ++c)
+            rows = std::min(rows, m_grid.Cells[c].size());
+        rows = std::max<std::size_t>(rows, 1);
+        for (auto& column : m_grid.Cells)
+            column.resize(rows);
+        m_queryRecords = static_cast<long long>(rows) - 1;
+        m_fetchError = QString::fromUtf8(e.what());
+        m_cursor.reset();
+    }
+}
+
+int TDatasheet::FetchMore(int records) const {
+    if (!m_cursor || records <= 0) return 0;
+    const int before = m_grid.RowCount();
+    fetchUpTo(before - 1 + records, records);
+    return m_grid.RowCount() - before;
+}
+
+void TDatasheet::FetchAll() const {
+    fetchRest();
+    if (!m_fetchError.isEmpty())
+        throw EDataError(tr("Only %1 records of the query could be read: %2")
+                             .arg(m_queryRecords)
+                             .arg(m_fetchError)
+                             .toStdString());
 }
 
 void TDatasheet::RefreshQuery() {

@@ -46,6 +46,7 @@ struct TGridData {
 };
 
 class TDbConnection;
+class TQueryCursor;
 
 class TDatasheet : public QObject {
     Q_OBJECT
@@ -53,14 +54,32 @@ public:
     static constexpr std::string_view kQuantityColumn = "TAG-QTY";
     // A TAG-QTY column may not ask for more labels than this in total.
     static constexpr long long kMaxPrintListSize = 100'000'000;
+    // Query records read when the query runs (a few screens), and at least this many at a time after.
+    static constexpr int kFirstFetch = 512;
+    static constexpr int kFetchBlock = 1024;
 
     explicit TDatasheet(QObject* parent = nullptr);
     ~TDatasheet() override;
 
+    // In query mode the records are read from the database as they are asked for (see
+    // LoadedRowCount). Everything here reads as if all of them were there: RowCount, Grid and
+    // every command over all rows read the rest first; Cell reads up to its row.
     int ColCount() const { return m_grid.ColCount(); }
-    int RowCount() const { return m_grid.RowCount(); }
+    int RowCount() const {
+        fetchRest();
+        return m_grid.RowCount();
+    }
     int DataRowCount() const { return RowCount() - 1; }
-    const TGridData& Grid() const { return m_grid; }
+    const TGridData& Grid() const {
+        fetchRest();
+        return m_grid;
+    }
+    // Whether data row `row` exists, reading records only as far as that row.
+    bool HasRow(int row) const {
+        if (row < 0) return false;
+        if (row >= m_grid.RowCount()) fetchUpTo(row);
+        return row < m_grid.RowCount();
+    }
 
     // Any cell of the grid, header row and fixed column included; "" outside the grid.
     QString Cell(int col, int row) const;
@@ -138,6 +157,15 @@ public:
     // it throws EDataError with the database's message and the datasheet stays as it was. The
     // password is kept in memory for RefreshQuery, never in the texts.
     void ConnectQuery(const QString& connectionString, const QString& sqlText, const QString& password = {});
+    // The password the query connected with, while the same connection string is in use; empty
+    // otherwise. Never written anywhere.
+    QString PasswordInUse(const QString& connectionString) const {
+        return connectionString == m_connectionString ? m_password : QString();
+    }
+    // Where a relative SQLite file name in a connection string is looked for: the folder of the
+    // project file the query came with. Empty: the current folder.
+    void SetDatabaseFolder(const QString& folder) { m_databaseFolder = folder; }
+    const QString& DatabaseFolder() const { return m_databaseFolder; }
     void RefreshQuery();
     // Query mode without records, for a project whose database cannot be reached: the texts are
     // kept so that the connection can be mended and saved again.
@@ -149,7 +177,22 @@ public:
     const QString& ConnectionString() const { return m_connectionString; }
     const QString& SqlText() const { return m_sqlText; }
     // Records the query returned (the grid always keeps one data row, even for none).
-    long long QueryRecordCount() const { return m_queryRecords; }
+    long long QueryRecordCount() const {
+        fetchRest();
+        return m_queryRecords;
+    }
+    // The rows read so far, header row included; the rest of a query's records wait on the
+    // database until something asks for them.
+    int LoadedRowCount() const { return m_grid.RowCount(); }
+    bool CanFetchMore() const { return m_cursor != nullptr; }
+    // Reads up to `records` more records; returns how many came. A database failure ends the
+    // reading (FetchError tells it); the rows read stay.
+    int FetchMore(int records) const;
+    // Reads every record left; throws EDataError with the database's message when the reading
+    // failed now or earlier, so that a job never runs on a part of the query taken for the whole.
+    void FetchAll() const;
+    // Why the reading of the records stopped early; empty while all is well.
+    const QString& FetchError() const { return m_fetchError; }
     const TDbConnection* Connection() const { return m_connection.get(); }
 
     // Replaces the whole grid by a loaded one: mode "own data", modified.
@@ -172,8 +215,16 @@ private:
     bool validRow(int row) const { return row >= 1 && row < RowCount(); }
     void clampCurrentCell();
     void changed();
+    // Reads records until data row `row` is there (-1: all of them), at least `block` at a time.
+    void fetchUpTo(int row, int block = kFetchBlock) const;
+    void fetchRest() const {
+        if (m_cursor) fetchUpTo(-1, kFetchBlock * 64);
+    }
+    // Drops the query and its connection without reading the rest.
+    void closeQuery();
 
-    TGridData m_grid;
+    // Rows of an open query are appended as they are read, from const readers too.
+    mutable TGridData m_grid;
     TPrintList m_printList;
     QString m_searchText;
     long long m_searchPos = -1; // last hit as row * ColCount() + col; -1 before the first
@@ -184,8 +235,12 @@ private:
     QString m_connectionString;
     QString m_sqlText;
     QString m_password;
-    long long m_queryRecords = 0;
+    mutable long long m_queryRecords = 0;
+    mutable QString m_fetchError;
+    QString m_databaseFolder;
     std::unique_ptr<TDbConnection> m_connection;
+    // Declared after the connection, so that it goes first.
+    mutable std::unique_ptr<TQueryCursor> m_cursor;
 };
 
 // Texts of the window's confirmations and refusals, kept with the commands they belong to.

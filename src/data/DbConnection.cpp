@@ -2,6 +2,7 @@
 
 #include "data/DataFileParts.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -156,9 +157,18 @@ TConnectionSettings ParseConnectionString(const QString& connectionString) {
     return settings;
 }
 
-TDbConnection::TDbConnection(const QString& connectionString, const QString& password)
+bool LooksLikeLoginRefusal(const QString& message) {
+    for (const char* word : {"password", "authentication", "access denied", "login failed", "not authorized"})
+        if (message.contains(QLatin1String(word), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
+TDbConnection::TDbConnection(const QString& connectionString, const QString& password,
+                             const QString& baseFolder)
     : m_settings(ParseConnectionString(connectionString)), m_name(newConnectionName()) {
     if (m_settings.Kind == TConnectionSettings::ckSqlite) {
+        if (!baseFolder.isEmpty() && QFileInfo(m_settings.Database).isRelative())
+            m_settings.Database = QDir(baseFolder).filePath(m_settings.Database);
         // Opening a missing file would create an empty database in its place.
         const QFileInfo file(m_settings.Database);
         if (!file.isFile())
@@ -198,7 +208,9 @@ TDbConnection::TDbConnection(const QString& connectionString, const QString& pas
     }
     if (!failure.isNull()) {
         QSqlDatabase::removeDatabase(m_name);
-        refuse(failure.isEmpty() ? QStringLiteral("The database could not be opened.") : failure);
+        throw EDbConnectError(
+            (failure.isEmpty() ? QStringLiteral("The database could not be opened.") : failure)
+                .toStdString());
     }
 }
 
@@ -211,34 +223,74 @@ TDbConnection::~TDbConnection() {
 }
 
 TGridData TDbConnection::RunQuery(const QString& sql, long long* recordCount) const {
+    TQueryCursor cursor(*this, sql);
+    std::vector<TCellColumn> columns(static_cast<std::size_t>(cursor.ColumnCount()));
+    std::vector<TCellColumn*> targets;
+    for (int c = 0; c < cursor.ColumnCount(); ++c) {
+        columns[c].push_back(cursor.FieldNames()[c].toStdString());
+        targets.push_back(&columns[c]);
+    }
+    while (cursor.Fetch(targets, 1 << 16) > 0) {
+    }
+    const long long records = cursor.Fetched();
+    if (recordCount) *recordCount = records;
+    return files::gridFromColumns(std::move(columns), static_cast<std::size_t>(records + 1));
+}
+
+TQueryCursor::TQueryCursor(const TDbConnection& connection, const QString& sql) {
     if (sql.trimmed().isEmpty()) refuse(QStringLiteral("SQL query command is blank! "));
-    QSqlQuery query(QSqlDatabase::database(m_name, false));
-    query.setForwardOnly(true);
-    if (!query.exec(sql)) refuse(databaseMessage(query.lastError()));
-    if (!query.isSelect()) refuse(QStringLiteral("The SQL text ran, but it returns no records to show."));
-    const QSqlRecord record = query.record();
+    m_query = std::make_unique<QSqlQuery>(QSqlDatabase::database(connection.Name(), false));
+    // Forward only: the drivers then hand records over as they are read, not the whole result
+    // at once (PostgreSQL's single-row mode, an SQLite statement stepped one row at a time).
+    m_query->setForwardOnly(true);
+    if (!m_query->exec(sql)) refuse(databaseMessage(m_query->lastError()));
+    if (!m_query->isSelect()) refuse(QStringLiteral("The SQL text ran, but it returns no records to show."));
+    const QSqlRecord record = m_query->record();
     const int cols = record.count();
     if (cols == 0) refuse(QStringLiteral("The query returns no columns."));
     if (cols > kMaxQueryColumns)
         refuse(QStringLiteral("The query returns %1 columns; the datasheet takes at most %2.")
                    .arg(cols)
                    .arg(kMaxQueryColumns));
-    std::vector<TCellColumn> columns(static_cast<std::size_t>(cols));
     for (int c = 0; c < cols; ++c)
-        columns[c].push_back(record.fieldName(c).toStdString());
-    long long records = 0;
-    while (query.next()) {
-        if ((records + 2) * cols > kMaxQueryCells)
+        m_fieldNames << record.fieldName(c);
+}
+
+TQueryCursor::~TQueryCursor() = default;
+
+void TQueryCursor::finish() {
+    m_atEnd = true;
+    // Lets the statement go, and with it SQLite's read lock on the file.
+    m_query->finish();
+}
+
+long long TQueryCursor::Fetch(std::vector<TCellColumn*> columns, long long maxRecords) {
+    if (m_atEnd || maxRecords <= 0) return 0;
+    const int cols = ColumnCount();
+    if (static_cast<int>(columns.size()) != cols) {
+        finish();
+        refuse(QStringLiteral("The datasheet's columns no longer match the query's."));
+    }
+    long long got = 0;
+    while (got < maxRecords) {
+        if (!m_query->next()) {
+            const QSqlError error = m_query->lastError();
+            finish();
+            if (error.isValid()) refuse(databaseMessage(error));
+            break;
+        }
+        if ((m_fetched + 2) * cols > kMaxQueryCells) {
+            finish();
             refuse(QStringLiteral("The query returns more records than the datasheet can hold (more than %1 "
                                   "cells).")
                        .arg(kMaxQueryCells));
+        }
         for (int c = 0; c < cols; ++c)
-            columns[c].push_back(cellText(query.value(c)).toStdString());
-        ++records;
+            columns[static_cast<std::size_t>(c)]->push_back(cellText(m_query->value(c)).toStdString());
+        ++m_fetched;
+        ++got;
     }
-    if (query.lastError().isValid()) refuse(databaseMessage(query.lastError()));
-    if (recordCount) *recordCount = records;
-    return files::gridFromColumns(std::move(columns), static_cast<std::size_t>(records + 1));
+    return got;
 }
 
 QStringList TDbConnection::Tables() const {

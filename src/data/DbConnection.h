@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <memory>
 
+class QSqlQuery;
+
 namespace quill::data {
 
 // What a connection string asks for once it has been read.
@@ -38,13 +40,26 @@ TConnectionSettings ParseConnectionString(const QString& connectionString);
 // The key/value pairs of a connection string in their order, keys trimmed, values unquoted.
 QList<QPair<QString, QString>> SplitConnectionString(const QString& connectionString);
 
+// The database was there to ask but did not let us in (or was not there): a password may help.
+class EDbConnectError : public EDataError {
+public:
+    using EDataError::EDataError;
+};
+
+// Whether a refusal to connect reads like one about the login, so that asking for a password
+// makes sense.
+bool LooksLikeLoginRefusal(const QString& message);
+
 // A connection opened from a connection string. Each object has a Qt SQL connection of its own,
 // closed and removed when the object goes.
 class TDbConnection {
 public:
-    // Opens the connection; throws EDataError with the database's message when it cannot. An
-    // empty `password` leaves the one the string carries, if any.
-    TDbConnection(const QString& connectionString, const QString& password = {});
+    // Opens the connection; throws EDbConnectError with the database's message when it cannot
+    // (EDataError when the string itself is bad). An empty `password` leaves the one the string
+    // carries, if any. A relative SQLite file name is taken from `baseFolder` when one is given
+    // (a project's folder), else from the current folder.
+    TDbConnection(const QString& connectionString, const QString& password = {},
+                  const QString& baseFolder = {});
     ~TDbConnection();
     TDbConnection(const TDbConnection&) = delete;
     TDbConnection& operator=(const TDbConnection&) = delete;
@@ -67,6 +82,37 @@ public:
 private:
     TConnectionSettings m_settings;
     QString m_name;
+};
+
+// A query whose records are read forward, a block at a time, so that a large result shows its
+// first rows without waiting for the last. The connection must outlive the cursor. SQLite keeps
+// the file's read lock while records are left unread; the cursor lets it go once it reaches the end.
+class TQueryCursor {
+public:
+    // Runs `sql`; throws EDataError with the database's message when it fails, and with our own
+    // when it returns no result set or no columns or too many.
+    TQueryCursor(const TDbConnection& connection, const QString& sql);
+    ~TQueryCursor();
+    TQueryCursor(const TQueryCursor&) = delete;
+    TQueryCursor& operator=(const TQueryCursor&) = delete;
+
+    QStringList FieldNames() const { return m_fieldNames; }
+    int ColumnCount() const { return static_cast<int>(m_fieldNames.size()); }
+    // Appends up to `maxRecords` records, one cell to each of `columns` per record (the columns
+    // are the fields, in order). Returns how many came; fewer than asked means the end. Throws
+    // EDataError when the database fails or the result outgrows kMaxQueryCells; the records
+    // appended before stay, and the cursor is at its end from then on.
+    long long Fetch(std::vector<TCellColumn*> columns, long long maxRecords);
+    bool AtEnd() const { return m_atEnd; }
+    long long Fetched() const { return m_fetched; }
+
+private:
+    void finish();
+
+    std::unique_ptr<QSqlQuery> m_query;
+    QStringList m_fieldNames;
+    long long m_fetched = 0;
+    bool m_atEnd = false;
 };
 
 // The limits of a query result taken into the datasheet.

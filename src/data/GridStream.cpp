@@ -106,6 +106,7 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
         const std::string text = markup::UnescapeLineBreaks(line.substr(c2 + 1));
         grid.Cells[static_cast<std::size_t>(col)].set(static_cast<std::size_t>(row), storedToUtf8(text));
     }
+    closeQuery();
     LeaveQueryMode();
     m_grid = std::move(grid);
     if (ColCount() < 2 || RowCount() < 2) m_grid.Resize(std::max(ColCount(), 2), std::max(RowCount(), 2));

@@ -47,9 +47,9 @@ QString TLabelCheck::CellProblem(const TDatasheet& sheet, int col, int row) cons
 
 int TLabelCheck::CountBadRows(const TDatasheet& sheet, int first, int last) const {
     first = std::max(first, 1);
-    last = std::min(last, sheet.DataRowCount());
     int bad = 0;
-    for (int r = first; r <= last; ++r)
+    // Query records are read only as far as the rows counted.
+    for (int r = first; r <= last && sheet.HasRow(r); ++r)
         for (const Check& c : m_checks)
             if (!validate(*c.shape, sheet.CellUtf8(c.col, r)).Valid()) {
                 ++bad;

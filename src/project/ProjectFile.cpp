@@ -2,6 +2,9 @@
 
 #include "markup/StoredText.h"
 
+#include "data/DbConnection.h"
+
+#include <QFileInfo>
 #include <QSizeF>
 
 namespace quill::project {
@@ -43,11 +46,27 @@ void TDatasheetPart::ConnectQuery(const QString& connectionString, const QString
         return;
     }
     try {
-        m_sheet.ConnectQuery(connectionString, sqlText,
-                             PasswordFor ? PasswordFor(connectionString) : QString());
+        RunQuery(connectionString, sqlText);
     } catch (const std::exception& e) {
         m_sheet.ShowUnconnectedQuery(connectionString, sqlText);
         m_queryError = QString::fromUtf8(e.what());
+    }
+}
+
+void TDatasheetPart::RunQuery(const QString& connectionString, const QString& sqlText) {
+    QString password = PasswordFor ? PasswordFor(connectionString) : QString();
+    if (password.isEmpty()) password = m_sheet.PasswordInUse(connectionString);
+    for (;;) {
+        try {
+            m_sheet.ConnectQuery(connectionString, sqlText, password);
+            return;
+        } catch (const data::EDbConnectError& e) {
+            const QString refusal = QString::fromUtf8(e.what());
+            if (!AskPassword || !data::LooksLikeLoginRefusal(refusal)) throw;
+            const std::optional<QString> answer = AskPassword(connectionString, refusal);
+            if (!answer) throw EPasswordCancelled(e.what());
+            password = *answer;
+        }
     }
 }
 
@@ -75,13 +94,28 @@ TProjectFile::TProjectFile(draw::TBaseCanvas& canvas, page::TPageInfo& pageInfo,
 void TProjectFile::NewProject() {
     m_canvas.Clear();
     m_sheet.ResetDatasheet();
+    m_sheet.SetDatabaseFolder({});
     SetOwnData();
     ApplyLabelFrame(m_canvas, m_pageInfo);
     ClearModifiedFlags();
 }
 
 bool TProjectFile::OpenProject(const QString& fileName) {
-    if (!Info.OpenProject(fileName)) return false;
+    // A query's SQLite file named without a folder lies beside the project, wherever the program
+    // was started from; the stored string stays as it was written.
+    const QString folder = m_sheet.DatabaseFolder();
+    m_sheet.SetDatabaseFolder(QFileInfo(fileName).absolutePath());
+    bool opened = false;
+    try {
+        opened = Info.OpenProject(fileName);
+    } catch (...) {
+        m_sheet.SetDatabaseFolder(folder);
+        throw;
+    }
+    if (!opened) {
+        m_sheet.SetDatabaseFolder(folder);
+        return false;
+    }
     m_sheet.BuildPrintList();
     return true;
 }
@@ -127,8 +161,7 @@ void TProjectFile::SetQuery(const QString& connectionString, const QString& sqlT
     if (m_sheetPart.OnConnectQuery)
         m_sheetPart.ConnectQuery(connectionString, sqlText);
     else
-        m_sheet.ConnectQuery(connectionString, sqlText,
-                             m_sheetPart.PasswordFor ? m_sheetPart.PasswordFor(connectionString) : QString());
+        m_sheetPart.RunQuery(connectionString, sqlText);
     Info.OwnGridDataFrom = 1;
     Info.ConnectionString = connectionString;
     Info.SqlText = sqlText;

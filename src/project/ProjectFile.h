@@ -10,6 +10,7 @@
 #include "project/BaseInfo.h"
 
 #include <functional>
+#include <optional>
 
 namespace quill::project {
 
@@ -50,6 +51,12 @@ private:
     page::TPageInfo& m_pageInfo;
 };
 
+// The user cancelled the password prompt; the message is the database's refusal.
+class EPasswordCancelled : public data::EDataError {
+public:
+    using data::EDataError::EDataError;
+};
+
 // The datasheet: its grid stream in data mode 0; in data mode 1 it stands for a database query.
 class TDatasheetPart : public TProjectDataPart {
 public:
@@ -71,6 +78,16 @@ public:
     // The password of a connection string (stored strings carry none); empty for none. The
     // window asks the user, the batch tool reads QUILLMARK_DB_PASSWORD.
     std::function<QString(const QString& connectionString)> PasswordFor;
+    // Asked when a database server refuses the login (no password, or a wrong one): the password
+    // to try next, or nothing to give up. `refusal` is the database's message. The window shows
+    // a password field; the answer lives only in the datasheet's memory, for Refresh.
+    std::function<std::optional<QString>(const QString& connectionString, const QString& refusal)>
+        AskPassword;
+
+    // Runs the query with the password PasswordFor gives (or the one already in use), asking
+    // AskPassword again while the server refuses the login. Throws like TDatasheet::ConnectQuery;
+    // EPasswordCancelled when the user gave up.
+    void RunQuery(const QString& connectionString, const QString& sqlText);
 
     // Connects the query and fills the datasheet with its records; throws when the database
     // cannot be reached. The connection string comes without its password: asking for one is

@@ -3,6 +3,7 @@
 
 #define ZX_USE_UTF8
 #include "common/LabelShapes.h"
+#include "common/PostgresServer.h"
 #include "common/SqliteFiles.h"
 #include "draw/BaseShape.h"
 #include "markup/StoredText.h"
@@ -152,4 +153,64 @@ TEST(QueryProject, AServerQueryThatFailsNamesThePasswordVariable) {
     const ToolRun given = runBatch({"print", file, "--pdf", folder + "/out.pdf"}, "secret");
     EXPECT_EQ(given.status, 2);
     EXPECT_EQ(given.err.find("QUILLMARK_DB_PASSWORD"), std::string::npos) << given.err;
+}
+
+TEST(QueryProject, AServerQueryTakesItsPasswordFromTheEnvironment) {
+    test::PostgresServer server;
+    QUILL_REQUIRE_POSTGRES(server);
+    server.Exec({"CREATE TABLE items (name TEXT, code TEXT, qty INTEGER)",
+                 "INSERT INTO items VALUES ('Bolt', '4006381333931', 2), ('Nut', '4006381333948', 1)",
+                 "GRANT SELECT ON items TO keeper"});
+    const QString folder = outputFolder();
+    const QString user = QString::fromLatin1(test::PostgresServer::kPasswordUser);
+    const QString password = QString::fromLatin1(test::PostgresServer::kPassword);
+    const QString sql = "SELECT name, code AS \"Code\", qty AS \"TAG-QTY\" FROM items ORDER BY name";
+    struct Case {
+        const char* driver;
+        QString connection;
+    };
+    std::vector<Case> cases{{"QPSQL", server.QtConnectionString(user)}};
+    if (!test::PostgresServer::OdbcDriverPath().isEmpty())
+        cases.push_back({"ODBC", server.OdbcConnectionString(user)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.driver);
+        const QString file = folder + "/" + c.driver + ".qvx";
+        {
+            project::TProjectDocument doc;
+            doc.File.DatasheetPart().PasswordFor = [&](const QString&) { return password; };
+            doc.PageInfo.LabelWidth = 3;
+            doc.PageInfo.LabelHeight = 2;
+            project::ApplyLabelFrame(doc.Canvas, doc.PageInfo);
+            test::AddShape(doc.Canvas, "Barcode", -1.2, -0.6, 1.2, 0.6,
+                           "<DataProperty DataValue='DESIGN' DataExpression='Code' DataOrigin='1'/>"
+                           "<BarcodeProperty BarType='CODE128' ShowCodeAlign='0'></BarcodeProperty>");
+            doc.File.SetQuery(c.connection, sql);
+            ASSERT_EQ(doc.Datasheet.QueryRecordCount(), 2);
+            doc.File.SaveProject(file);
+        }
+        {
+            QFile saved(file);
+            ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(saved.readAll().contains(password.toLatin1()));
+        }
+
+        // Without the variable: a clear refusal naming it, and no output.
+        const ToolRun refused = runBatch({"print", file, "--pdf", folder + "/refused.pdf"});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_NE(refused.err.find("QUILLMARK_DB_PASSWORD"), std::string::npos) << refused.err;
+        EXPECT_NE(refused.err.find("password"), std::string::npos) << refused.err;
+        EXPECT_FALSE(QFile::exists(folder + "/refused.pdf"));
+
+        const ToolRun info = runBatch({"info", file}, password);
+        ASSERT_EQ(info.status, 0) << info.err;
+        EXPECT_EQ(infoLines(info.out).at("query records"), "2");
+        const ToolRun render =
+            runBatch({"render", file, "-o", folder + "/nut.png", "--dpi", "200", "--row", "2"}, password);
+        ASSERT_EQ(render.status, 0) << render.err;
+        EXPECT_EQ(test::DecodeCode128(QImage(folder + "/nut.png")), "4006381333948");
+        // TAG-QTY 2 and 1: three labels.
+        const ToolRun print = runBatch({"print", file, "--pdf", folder + "/out.pdf"}, password);
+        ASSERT_EQ(print.status, 0) << print.err;
+        EXPECT_EQ(print.out.substr(0, 9), "3 labels ") << print.out;
+    }
 }

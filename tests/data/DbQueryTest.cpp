@@ -204,3 +204,143 @@ TEST(DatasheetQuery, QueryModeReadsTheRecordsAndAFailureKeepsTheSheet) {
     EXPECT_FALSE(sheet.QueryMode());
     EXPECT_TRUE(sheet.ConnectionString().isEmpty());
 }
+
+// A numbers table of `rows` rows: n, and a text of n.
+QString numbersDatabase(const QString& folder, int rows) {
+    const QString path = folder + QStringLiteral("/numbers.db");
+    writeDatabase(
+        path, {"CREATE TABLE numbers (n INTEGER, label TEXT)",
+               QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                              "INSERT INTO numbers SELECT n, 'item ' || n FROM s")
+                   .arg(rows)});
+    return path;
+}
+
+TEST(DatasheetQuery, RecordsAreReadAsTheyAreAskedFor) {
+    const QString folder = outputFolder();
+    const int total = 5 * TDatasheet::kFetchBlock + 17;
+    const QString conn = QStringLiteral("Driver=QSQLITE;Database=") + numbersDatabase(folder, total);
+    TDatasheet sheet;
+    sheet.ConnectQuery(conn, QStringLiteral("SELECT n, label FROM numbers ORDER BY n"));
+
+    // The first screens only.
+    EXPECT_EQ(sheet.LoadedRowCount(), TDatasheet::kFirstFetch + 1);
+    EXPECT_TRUE(sheet.CanFetchMore());
+    EXPECT_EQ(sheet.ColumnNames(), (QStringList{"n", "label"}));
+
+    // A cell further down reads up to its row, not to the end.
+    EXPECT_EQ(sheet.Cell(2, 1500), QStringLiteral("item 1500"));
+    EXPECT_GE(sheet.LoadedRowCount(), 1501);
+    EXPECT_LT(sheet.LoadedRowCount(), total + 1);
+    EXPECT_TRUE(sheet.HasRow(2000));
+    EXPECT_EQ(sheet.CellByName(QStringLiteral("N"), 2000), QStringLiteral("2000"));
+    EXPECT_EQ(sheet.FetchMore(10), 10);
+
+    // Whatever needs every row sees every row.
+    EXPECT_EQ(sheet.DataRowCount(), total);
+    EXPECT_FALSE(sheet.CanFetchMore());
+    EXPECT_EQ(sheet.QueryRecordCount(), total);
+    EXPECT_EQ(sheet.Cell(2, total), QStringLiteral("item %1").arg(total));
+    EXPECT_EQ(sheet.Cell(1, total + 1), QString());
+    EXPECT_FALSE(sheet.HasRow(total + 1));
+
+    // Each of these reads the rest itself.
+    const std::function<void(TDatasheet&)> readers[] = {
+        [](TDatasheet& s) { s.BuildPrintList(); },
+        [&](TDatasheet& s) { EXPECT_FALSE(s.FindNext(QStringLiteral("no such item"))); },
+        [](TDatasheet& s) { EXPECT_EQ(s.FirstMissingFile(QStringLiteral("label")), 1); },
+        [](TDatasheet& s) {
+            const int rows = s.Grid().RowCount();
+            EXPECT_EQ(rows, s.LoadedRowCount());
+        },
+        [&](TDatasheet& s) { s.ExportFile(folder + QStringLiteral("/all.csv")); },
+        [](TDatasheet& s) { s.LeaveQueryMode(); },
+    };
+    for (const auto& read : readers) {
+        TDatasheet fresh;
+        fresh.ConnectQuery(conn, QStringLiteral("SELECT n, label FROM numbers ORDER BY n"));
+        ASSERT_TRUE(fresh.CanFetchMore());
+        read(fresh);
+        EXPECT_FALSE(fresh.CanFetchMore());
+        EXPECT_EQ(fresh.LoadedRowCount(), total + 1);
+        EXPECT_EQ(fresh.Cell(2, total), QStringLiteral("item %1").arg(total));
+    }
+    TDatasheet printed;
+    printed.ConnectQuery(conn, QStringLiteral("SELECT n FROM numbers"));
+    printed.BuildPrintList();
+    EXPECT_EQ(printed.PrintList().size(), static_cast<std::size_t>(total));
+    QFile csv(folder + QStringLiteral("/all.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().count('\n'), total + 1);
+}
+
+TEST(DatasheetQuery, AFailureWhileReadingKeepsTheRecordsReadAndStopsJobs) {
+    const QString folder = outputFolder();
+    const QString conn = QStringLiteral("Driver=QSQLITE;Database=") + numbersDatabase(folder, 3000);
+    // SQLite raises "integer overflow" when it reaches row 2000, long after the first screen (no
+    // ORDER BY: sorting would evaluate every row before the first one comes).
+    const QString sql =
+        QStringLiteral("SELECT n, CASE WHEN n = 2000 THEN abs(-9223372036854775807 - 1) ELSE label END AS v "
+                       "FROM numbers");
+    TDatasheet sheet;
+    sheet.ConnectQuery(conn, sql);
+    EXPECT_TRUE(sheet.FetchError().isEmpty());
+    const std::string error = errorOf([&] { sheet.FetchAll(); });
+    EXPECT_NE(error.find("1999"), std::string::npos) << error;
+    EXPECT_NE(error.find("overflow"), std::string::npos) << error;
+    EXPECT_FALSE(sheet.CanFetchMore());
+    EXPECT_EQ(sheet.DataRowCount(), 1999);
+    EXPECT_EQ(sheet.Cell(2, 1999), QStringLiteral("item 1999"));
+    // A print list over a part of the records would pass for the whole job.
+    EXPECT_NE(errorOf([&] { sheet.BuildPrintList(); }), "(no error)");
+    EXPECT_NE(errorOf([&] { sheet.ExportFile(folder + QStringLiteral("/part.csv")); }), "(no error)");
+    // A refresh that reads cleanly mends it.
+    writeDatabase(conn.mid(QStringLiteral("Driver=QSQLITE;Database=").size()),
+                  {"DELETE FROM numbers WHERE n >= 2000"});
+    sheet.RefreshQuery();
+    EXPECT_TRUE(sheet.FetchError().isEmpty());
+    EXPECT_EQ(sheet.DataRowCount(), 1999);
+    EXPECT_NO_THROW(sheet.BuildPrintList());
+}
+
+TEST(DatasheetQuery, EditingAQueryFirstReadsAllOfIt) {
+    const QString folder = outputFolder();
+    const int total = 3 * TDatasheet::kFetchBlock;
+    const QString conn = QStringLiteral("Driver=QSQLITE;Database=") + numbersDatabase(folder, total);
+    // Row and column commands on a sheet still reading a query: none may mix up the columns.
+    const std::function<void(TDatasheet&)> edits[] = {
+        [](TDatasheet& s) { EXPECT_TRUE(s.AddColumn(QStringLiteral("Extra")).isEmpty()); },
+        [](TDatasheet& s) { s.DeleteColumn(1); },
+        [](TDatasheet& s) { s.InsertRow(1); },
+        [](TDatasheet& s) { s.ClearColumn(1); },
+    };
+    for (const auto& edit : edits) {
+        TDatasheet sheet;
+        sheet.ConnectQuery(conn, QStringLiteral("SELECT n, label FROM numbers ORDER BY n"));
+        edit(sheet);
+        EXPECT_FALSE(sheet.CanFetchMore());
+        for (int c = 0; c < sheet.ColCount(); ++c)
+            EXPECT_EQ(static_cast<int>(sheet.Grid().Cells[static_cast<std::size_t>(c)].size()),
+                      sheet.RowCount());
+        EXPECT_EQ(sheet.CellByName(QStringLiteral("label"), sheet.DataRowCount()),
+                  QStringLiteral("item %1").arg(total));
+    }
+}
+
+TEST(DatasheetQuery, ARelativeSqliteFileIsTakenFromTheDatabaseFolder) {
+    const QString folder = outputFolder();
+    itemsDatabase(folder);
+    TDatasheet sheet;
+    sheet.SetDatabaseFolder(folder);
+    sheet.ConnectQuery(QStringLiteral("Driver=QSQLITE;Database=items.db"),
+                       QStringLiteral("SELECT Name FROM items"));
+    EXPECT_EQ(sheet.QueryRecordCount(), 3);
+    EXPECT_EQ(sheet.ConnectionString(), QStringLiteral("Driver=QSQLITE;Database=items.db"));
+    // Without the folder the name is looked for in the current folder, where there is none.
+    TDatasheet elsewhere;
+    EXPECT_NE(errorOf([&] {
+                  elsewhere.ConnectQuery(QStringLiteral("Driver=QSQLITE;Database=items.db"),
+                                         QStringLiteral("SELECT Name FROM items"));
+              }).find("does not exist"),
+              std::string::npos);
+}

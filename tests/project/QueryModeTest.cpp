@@ -113,3 +113,38 @@ TEST(QueryMode, AFailedConnectLeavesTheProjectAsItWas) {
     }
     EXPECT_FALSE(QFile::exists(QStringLiteral("/nonexistent/x.db")));
 }
+
+TEST(QueryMode, ARelativeSqliteFileIsFoundBesideTheProject) {
+    const QString folder = TestFolder();
+    QDir(folder).mkpath(QStringLiteral("job/data"));
+    test::WriteItemsDatabase(folder + QStringLiteral("/job/data/items.db"));
+    const QString relative = QStringLiteral("Driver=QSQLITE;Database=data/items.db");
+    const QString file = folder + QStringLiteral("/job/query.qvx");
+    {
+        TProjectDocument doc;
+        const QString start = QDir::currentPath();
+        ASSERT_TRUE(QDir::setCurrent(folder + QStringLiteral("/job")));
+        doc.File.SetQuery(relative, QStringLiteral("SELECT Name FROM items ORDER BY rowid"));
+        QDir::setCurrent(start);
+        doc.File.SaveProject(file);
+    }
+    // Opened from another folder: the file is looked for beside the project, the string stays.
+    const QString start = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(folder));
+    TProjectDocument back;
+    const bool opened = back.File.OpenProject(file);
+    QDir::setCurrent(start);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(back.File.Info.Warnings().isEmpty()) << back.File.Info.Warnings().join(u'\n').toStdString();
+    EXPECT_EQ(back.File.Info.ConnectionString, relative);
+    EXPECT_EQ(back.Datasheet.QueryRecordCount(), 3);
+    EXPECT_EQ(back.Datasheet.CellByName(QStringLiteral("Name"), 3), QStringLiteral("Washer"));
+    // Refresh looks in the same place.
+    back.File.SetQuery(back.File.Info.ConnectionString, back.File.Info.SqlText);
+    EXPECT_EQ(back.Datasheet.QueryRecordCount(), 3);
+    // Saved again, the string is still the relative one.
+    back.File.SaveProject(file);
+    TProjectDocument again;
+    ASSERT_TRUE(again.File.OpenProject(file));
+    EXPECT_EQ(again.File.Info.ConnectionString, relative);
+}

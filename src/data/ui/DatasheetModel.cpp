@@ -11,6 +11,7 @@ void TDatasheetModel::SetSheet(TDatasheet* sheet) {
     beginResetModel();
     if (m_sheet) disconnect(m_sheet, nullptr, this, nullptr);
     m_sheet = sheet;
+    m_rows = m_sheet ? m_sheet->LoadedRowCount() - 1 : 0;
     if (m_sheet) connect(m_sheet, &TDatasheet::contentChanged, this, &TDatasheetModel::sheetChanged);
     endResetModel();
 }
@@ -29,11 +30,12 @@ void TDatasheetModel::SetCheck(const TLabelCheck* check) {
 void TDatasheetModel::sheetChanged() {
     if (m_writing) return;
     beginResetModel();
+    m_rows = m_sheet ? m_sheet->LoadedRowCount() - 1 : 0;
     endResetModel();
 }
 
 int TDatasheetModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() || !m_sheet ? 0 : m_sheet->DataRowCount();
+    return parent.isValid() || !m_sheet ? 0 : m_rows;
 }
 
 int TDatasheetModel::columnCount(const QModelIndex& parent) const {
@@ -90,6 +92,30 @@ Qt::ItemFlags TDatasheetModel::flags(const QModelIndex& index) const {
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     if (m_editable) f |= Qt::ItemIsEditable;
     return f;
+}
+
+bool TDatasheetModel::canFetchMore(const QModelIndex& parent) const {
+    if (parent.isValid() || !m_sheet) return false;
+    return m_rows < m_sheet->LoadedRowCount() - 1 || m_sheet->CanFetchMore();
+}
+
+void TDatasheetModel::fetchMore(const QModelIndex& parent) {
+    if (parent.isValid() || !m_sheet) return;
+    if (m_rows >= m_sheet->LoadedRowCount() - 1 && m_sheet->CanFetchMore()) {
+        m_sheet->FetchMore(kFetchRows);
+        if (!m_sheet->CanFetchMore() && !m_sheet->FetchError().isEmpty())
+            emit fetchFailed(m_sheet->FetchError());
+    }
+    SyncRows();
+}
+
+void TDatasheetModel::SyncRows() {
+    if (!m_sheet) return;
+    const int loaded = m_sheet->LoadedRowCount() - 1;
+    if (loaded <= m_rows) return;
+    beginInsertRows({}, m_rows, loaded - 1);
+    m_rows = loaded;
+    endInsertRows();
 }
 
 } // namespace quill::data

@@ -3,6 +3,7 @@
 #include "data/DataFiles.h"
 #include "data/Merge.h"
 #include "data/ui/FindDialog.h"
+#include "data/ui/PasswordDialog.h"
 #include "data/ui/SequenceDialog.h"
 #include "data/ui/SqlWizard.h"
 #include "data/ui/TableChooser.h"
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QStatusBar>
 #include <QStyle>
@@ -106,6 +108,9 @@ TFM_Datasheet::TFM_Datasheet(QWidget* parent) : QDialog(parent) {
     connect(m_countTimer, &QTimer::timeout, this, &TFM_Datasheet::countSlice);
 
     connect(&m_model, &QAbstractItemModel::modelReset, this, &TFM_Datasheet::modelWasReset);
+    connect(&m_model, &TDatasheetModel::fetchFailed, this, [this](const QString& message) {
+        ShowError(tr("Not every record of the query could be read: %1").arg(message));
+    });
     // The view reports its current cell to the datasheet, where the row and column commands find it.
     connect(GRD_Data->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& current) {
@@ -160,6 +165,10 @@ TFM_Datasheet::TFM_Datasheet(QWidget* parent) : QDialog(parent) {
                                              tr("Pictures (%1);;All files (*)").arg(patterns.join(u' ')));
     };
     RunSqlWizard = [](TFM_SQLWizard& wizard) { return wizard.exec(); };
+    AskPassword = [this](const QString& connectionString, const QString& refusal) {
+        TFM_DbPassword dialog(this);
+        return dialog.Ask(connectionString, refusal);
+    };
     ChooseTable = [this](const QStringList& tables) -> std::optional<QString> {
         m_tables->SetTables(tables);
         if (m_tables->exec() != QDialog::Accepted || m_tables->SelectedTable().isEmpty()) return std::nullopt;
@@ -276,6 +285,12 @@ int TFM_Datasheet::ShowFor(project::TProjectDocument& document) {
 
 void TFM_Datasheet::Attach(project::TProjectFile& file) {
     m_file = &file;
+    QPointer<TFM_Datasheet> self(this);
+    file.DatasheetPart().AskPassword = [self](const QString& connectionString,
+                                              const QString& refusal) -> std::optional<QString> {
+        if (!self || !self->AskPassword) return std::nullopt;
+        return self->AskPassword(connectionString, refusal);
+    };
     m_model.SetSheet(&file.Datasheet());
     UpdateMode();
     RecheckLabel();
@@ -340,6 +355,8 @@ void TFM_Datasheet::applyColumnWidths() {
 
 void TFM_Datasheet::showCurrentCell() {
     if (!m_file) return;
+    // A find or a lookup may have read query records the view has not shown yet.
+    m_model.SyncRows();
     const QModelIndex index = m_model.index(sheet().CurrentRow() - 1, sheet().CurrentCol() - 1);
     if (!index.isValid()) return;
     GRD_Data->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -374,13 +391,13 @@ void TFM_Datasheet::countSlice() {
     // scrolling go on while a long sheet is counted.
     QElapsedTimer clock;
     clock.start();
-    const int rows = sheet().DataRowCount();
-    while (m_countRow <= rows && clock.elapsed() < kCheckSliceMs) {
-        const int last = std::min(m_countRow + kCheckRowsPerStep - 1, rows);
+    // A query's records are read as the count reaches them, a block per slice at most.
+    while (sheet().HasRow(m_countRow) && clock.elapsed() < kCheckSliceMs) {
+        const int last = m_countRow + kCheckRowsPerStep - 1;
         m_badRows += m_check.CountBadRows(sheet(), m_countRow, last);
         m_countRow = last + 1;
     }
-    if (m_countRow > rows) {
+    if (!sheet().HasRow(m_countRow)) {
         m_countTimer->stop();
         updateCheckText();
     }
@@ -508,8 +525,9 @@ bool TFM_Datasheet::ImportFrom(const QString& path) {
                 [path, grid](const std::atomic<bool>&) { *grid = ReadDataFile(path); }, false))
             return false;
     }
-    m_file->SetOwnData();
+    // The grid first: leaving query mode on its own would read the rest of the query's records.
     sheet().ReplaceGrid(std::move(*grid));
+    m_file->SetOwnData();
     sheet().SetCurrentCell(1, 1);
     UpdateMode();
     showCurrentCell();
@@ -536,6 +554,13 @@ bool TFM_Datasheet::ExportTo(const QString& requested) {
     const QString tempName = temp.fileName();
     temp.close();
     const TDatasheet& data = sheet();
+    try {
+        // Database records are read here: the connection belongs to this thread, not the worker's.
+        data.FetchAll();
+    } catch (const std::exception& e) {
+        ShowError(QString::fromUtf8(e.what()));
+        return false;
+    }
     const bool ok = runWork(
         tr("Exporting to %1 ...").arg(info.fileName()),
         [&data, tempName](const std::atomic<bool>&) { data.ExportFile(tempName); }, true);
@@ -630,6 +655,8 @@ void TFM_Datasheet::cmdRefresh() {
     if (!m_file || m_file->Info.OwnGridDataFrom != 1) return;
     try {
         m_file->SetQuery(m_file->Info.ConnectionString, m_file->Info.SqlText);
+    } catch (const project::EPasswordCancelled&) {
+        // The user chose not to log in: the records shown stay.
     } catch (const std::exception& e) {
         ShowError(QString::fromUtf8(e.what()));
     }
@@ -702,8 +729,8 @@ void TFM_Datasheet::cmdDeleteColumn() {
 
 void TFM_Datasheet::cmdDeleteAllColumns() {
     if (!m_file || !Confirm(tr(messages::kConfirmDeleteAllColumns))) return;
-    m_file->SetOwnData();
     sheet().ResetDatasheet();
+    m_file->SetOwnData();
     UpdateMode();
 }
 

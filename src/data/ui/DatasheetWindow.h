@@ -80,6 +80,10 @@ public:
     std::function<QString()> ChooseExportFile;
     std::function<QStringList()> ChoosePictures;
     std::function<std::optional<QString>(const QStringList& tables)> ChooseTable;
+    // A database server refused the login of the query (opening, Refresh): the password to try,
+    // or nothing for Cancel. The default shows the "Database password" dialog.
+    std::function<std::optional<QString>(const QString& connectionString, const QString& refusal)>
+        AskPassword;
     // "Connect to database ...": when set, replaces the window's own query builder; true when it
     // connected.
     std::function<bool(project::TProjectFile& file)> OnConnectDatabase;
