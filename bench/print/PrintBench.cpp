@@ -113,7 +113,7 @@ void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, d
 }
 
 // The glabels job's label as a project: lengths from its points (1/72 in).
-bool writeProject(const QString& file) {
+bool writeProject(const QString& file, bool outlined) {
     constexpr double pt = 1.0 / 72;
     project::TProjectDocument doc;
     page::TPageInfo& p = doc.PageInfo;
@@ -133,6 +133,12 @@ bool writeProject(const QString& file) {
     const double left = -p.LabelWidth / 2, top = -p.LabelHeight / 2;
     addShape(doc.Canvas, "Text", left + 10 * pt, top + 8 * pt, left + 270 * pt, top + 32 * pt,
              "<DataProperty DataValue='name' DataExpression='name' DataOrigin='1'/>");
+    // The peer's text is black letters; ours are white letters outlined in black unless told
+    // otherwise.
+    if (draw::TBaseShape* text = doc.Canvas.ShapeAt(doc.Canvas.ShapeCount() - 1); text && !outlined) {
+        text->SetPenAlphaPercent(0);
+        text->SetBrushColor(0);
+    }
     addShape(doc.Canvas, "Barcode", left + 10 * pt, top + 36 * pt, left + 270 * pt, top + 100 * pt,
              "<DataProperty DataValue='code' DataExpression='code' DataOrigin='1'/>"
              "<BarcodeProperty BarType='CODE128' BarWidth='0.013'></BarcodeProperty>");
@@ -159,7 +165,7 @@ bool prepareInputs() {
     for (int i = 0; i < 10; ++i)
         hundred.write(all.mid(header));
     hundred.close();
-    return writeProject(g_dir + "/merge.qvx");
+    return writeProject(g_dir + "/merge.qvx", false) && writeProject(g_dir + "/merge-outlined.qvx", true);
 }
 
 } // namespace
