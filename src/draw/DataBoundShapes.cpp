@@ -98,15 +98,17 @@ void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&
         if (m_letters.isEmpty()) return;
         QPainter& painter = s.Painter();
         const bool vector = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+        // A wholly transparent pen still costs a PDF writer its stroke, at many times the size of
+        // the letters' outlines; on paper it marks nothing.
+        const QPen pen = vector && style.Pen.color().alpha() == 0 ? QPen(Qt::NoPen) : style.Pen;
         if (vector && m_asText && style.Brush.style() == Qt::SolidPattern) {
             // Glyph outlines cost a printed page tens of kilobytes a label; text costs a few bytes a
             // letter. A visible pen still outlines the letters, over the fill as before.
             if (Shadow)
                 PaintLettersAsText(painter, ArgbColor(100, BrushColor), QPointF(1.0 / 36.0, 1.0 / 36.0));
             PaintLettersAsText(painter, style.Brush.color(), QPointF(0, 0));
-            if (style.Pen.style() != Qt::NoPen && style.Pen.color().alpha() != 0 &&
-                !barcode::PaintOnDeviceGrid(painter, m_letters, style.Pen, Qt::NoBrush))
-                s.DrawPath(style.Pen, m_letters);
+            if (pen.style() != Qt::NoPen && !barcode::PaintOnDeviceGrid(painter, m_letters, pen, Qt::NoBrush))
+                s.DrawPath(pen, m_letters);
             return;
         }
         if (Shadow)
@@ -114,16 +116,16 @@ void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle&
         if (style.Brush.style() != Qt::NoBrush && vector) {
             // A vector device writes the letters once, filled and then outlined, instead of twice:
             // the same marks in half the page content.
-            if (barcode::PaintOnDeviceGrid(painter, m_letters, style.Pen, style.Brush)) return;
+            if (barcode::PaintOnDeviceGrid(painter, m_letters, pen, style.Brush)) return;
             painter.save();
-            painter.setPen(style.Pen);
+            painter.setPen(pen);
             painter.setBrush(style.Brush);
             painter.drawPath(m_letters);
             painter.restore();
             return;
         }
         if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_letters);
-        s.DrawPath(style.Pen, m_letters);
+        if (pen.style() != Qt::NoPen) s.DrawPath(pen, m_letters);
     } else if (style.Brush.style() != Qt::NoBrush) {
         s.DrawString(DataValue, MakeFont(Font.Name, Font.Size, Font.Style), ArgbColor(BrushAlpha, BrushColor),
                      Bounds, static_cast<TStringAlign>(HAlignment), static_cast<TStringAlign>(VAlignment),
