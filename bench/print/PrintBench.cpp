@@ -1,9 +1,9 @@
 // The label job of a print run to PDF, ours (quillmark-batch print) beside the glabels 3 batch
 // printer on the same data in the same run: an A4 sheet of 2 x 7 labels of 99.1 x 38.1 mm, a text
 // bound to "name" and a Code 128 bound to "code", 1,000 and 10,000 rows (and 100,000 for ours,
-// to show memory staying flat). Each run is a separate process; wall time and the process's peak
-// resident memory are reported, with the processor time (user and system) that the ratio should
-// be read from when the machine is busy. Run by hand:
+// to show memory staying flat); ours also with the text as a new text shape draws it (outlined). Each run is
+// a separate process; wall time and the process's peak resident memory are reported, with the processor time
+// (user and system) that the ratio should be read from when the machine is busy. Run by hand:
 //   bench_print --benchmark_counters_tabular=true
 // and compare Quillmark/N with Glabels/N. Without glabels-3-batch the peer is skipped.
 
@@ -77,13 +77,24 @@ void report(benchmark::State& state, const QStringList& command, double labels) 
     }
 }
 
-void quillmark(benchmark::State& state) {
+void runOurs(benchmark::State& state, const QString& project) {
     const int rows = static_cast<int>(state.range(0));
     report(state,
-           {QStringLiteral(QUILLMARK_BATCH), "print", g_dir + "/merge.qvx", "--pdf", g_dir + "/ours.pdf",
-            "--data", g_dir + QStringLiteral("/merge-%1.csv").arg(rows)},
+           {QStringLiteral(QUILLMARK_BATCH), "print", g_dir + project, "--pdf", g_dir + "/ours.pdf", "--data",
+            g_dir + QStringLiteral("/merge-%1.csv").arg(rows)},
            rows);
-    QFile::remove(g_dir + "/ours.pdf"); // gigabytes at 100,000 labels
+    QFile::remove(g_dir + "/ours.pdf"); // over 100 MB at 100,000 labels
+}
+
+// The peer's label: black letters.
+void quillmark(benchmark::State& state) {
+    runOurs(state, QStringLiteral("/merge.qvx"));
+}
+
+// Our text as a new one comes: white letters outlined in black, whose outlines a PDF holds as
+// paths.
+void quillmarkOutlined(benchmark::State& state) {
+    runOurs(state, QStringLiteral("/merge-outlined.qvx"));
 }
 
 void glabels(benchmark::State& state) {
@@ -113,7 +124,7 @@ void addShape(draw::TBaseCanvas& canvas, const std::string& element, double l, d
 }
 
 // The glabels job's label as a project: lengths from its points (1/72 in).
-bool writeProject(const QString& file) {
+bool writeProject(const QString& file, bool outlined) {
     constexpr double pt = 1.0 / 72;
     project::TProjectDocument doc;
     page::TPageInfo& p = doc.PageInfo;
@@ -133,6 +144,12 @@ bool writeProject(const QString& file) {
     const double left = -p.LabelWidth / 2, top = -p.LabelHeight / 2;
     addShape(doc.Canvas, "Text", left + 10 * pt, top + 8 * pt, left + 270 * pt, top + 32 * pt,
              "<DataProperty DataValue='name' DataExpression='name' DataOrigin='1'/>");
+    // The peer's text is black letters; ours are white letters outlined in black unless told
+    // otherwise.
+    if (draw::TBaseShape* text = doc.Canvas.ShapeAt(doc.Canvas.ShapeCount() - 1); text && !outlined) {
+        text->SetPenAlphaPercent(0);
+        text->SetBrushColor(0);
+    }
     addShape(doc.Canvas, "Barcode", left + 10 * pt, top + 36 * pt, left + 270 * pt, top + 100 * pt,
              "<DataProperty DataValue='code' DataExpression='code' DataOrigin='1'/>"
              "<BarcodeProperty BarType='CODE128' BarWidth='0.013'></BarcodeProperty>");
@@ -159,7 +176,7 @@ bool prepareInputs() {
     for (int i = 0; i < 10; ++i)
         hundred.write(all.mid(header));
     hundred.close();
-    return writeProject(g_dir + "/merge.qvx");
+    return writeProject(g_dir + "/merge.qvx", false) && writeProject(g_dir + "/merge-outlined.qvx", true);
 }
 
 } // namespace
@@ -176,6 +193,12 @@ int main(int argc, char** argv) {
     }
     for (int rows : {1000, 10000, 100000})
         benchmark::RegisterBenchmark("Quillmark", quillmark)
+            ->Arg(rows)
+            ->UseManualTime()
+            ->Iterations(1)
+            ->Unit(benchmark::kSecond);
+    for (int rows : {1000, 10000})
+        benchmark::RegisterBenchmark("QuillmarkOutlined", quillmarkOutlined)
             ->Arg(rows)
             ->UseManualTime()
             ->Iterations(1)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QPaintEngine>
 #include <QPainter>
+#include <algorithm>
 
 namespace quill::draw {
 
@@ -67,6 +68,7 @@ void TDataBindRectShape::SetDataValue(const QString& value) {
 void TText::RebuildPaintCache() {
     TDataBindRectShape::RebuildPaintCache();
     m_letters = QPainterPath();
+    m_asText = false;
     if (DrawStyle != 0) return;
     // The font size does not matter here: the outlines are stretched to the rectangle.
     const QRectF r = Bounds;
@@ -74,32 +76,56 @@ void TText::RebuildPaintCache() {
     AddString(path, DataValue, MakeFont(Font.Name, Font.Size, Font.Style), 1.0 / 12.0, QPointF(0, 0));
     QRectF b = path.boundingRect();
     if (b.width() == 0 || b.height() == 0) return;
-    path = QTransform::fromScale(r.width() / b.width(), r.height() / b.height()).map(path);
+    QTransform stretch = QTransform::fromScale(r.width() / b.width(), r.height() / b.height());
+    path = stretch.map(path);
     b = path.boundingRect();
     path.translate(r.x() - b.x(), r.y() - b.y());
     m_letters = path;
+    m_stretch = stretch * QTransform::fromTranslate(r.x() - b.x(), r.y() - b.y());
+    // Lines under or through the letters and control characters are drawn differently by a text
+    // object than by the outlines: those stay outlines.
+    m_asText = (Font.Style & (4 | 8)) == 0 &&
+               std::all_of(DataValue.begin(), DataValue.end(), [](QChar c) { return c.isPrint(); });
+}
+
+void TText::PaintLettersAsText(QPainter& painter, const QColor& color, const QPointF& offset) const {
+    DrawStringAsText(painter, DataValue, MakeFont(Font.Name, Font.Size, Font.Style), 1.0 / 12.0,
+                     QPointF(0, 0), m_stretch * QTransform::fromTranslate(offset.x(), offset.y()), color);
 }
 
 void TText::PaintShape(TDrawSurface& s, const TPaintContext&, const TShapeStyle& style) const {
     if (DrawStyle == 0) {
         if (m_letters.isEmpty()) return;
+        QPainter& painter = s.Painter();
+        const bool vector = painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Pdf;
+        // A wholly transparent pen still costs a PDF writer its stroke, at many times the size of
+        // the letters' outlines; on paper it marks nothing.
+        const QPen pen = vector && style.Pen.color().alpha() == 0 ? QPen(Qt::NoPen) : style.Pen;
+        if (vector && m_asText && style.Brush.style() == Qt::SolidPattern) {
+            // Glyph outlines cost a printed page tens of kilobytes a label; text costs a few bytes a
+            // letter. A visible pen still outlines the letters, over the fill as before.
+            if (Shadow)
+                PaintLettersAsText(painter, ArgbColor(100, BrushColor), QPointF(1.0 / 36.0, 1.0 / 36.0));
+            PaintLettersAsText(painter, style.Brush.color(), QPointF(0, 0));
+            if (pen.style() != Qt::NoPen && !barcode::PaintOnDeviceGrid(painter, m_letters, pen, Qt::NoBrush))
+                s.DrawPath(pen, m_letters);
+            return;
+        }
         if (Shadow)
             s.FillPath(QBrush(ArgbColor(100, BrushColor)), m_letters.translated(1.0 / 36.0, 1.0 / 36.0));
-        QPainter& painter = s.Painter();
-        if (style.Brush.style() != Qt::NoBrush && painter.paintEngine() &&
-            painter.paintEngine()->type() == QPaintEngine::Pdf) {
+        if (style.Brush.style() != Qt::NoBrush && vector) {
             // A vector device writes the letters once, filled and then outlined, instead of twice:
             // the same marks in half the page content.
-            if (barcode::PaintOnDeviceGrid(painter, m_letters, style.Pen, style.Brush)) return;
+            if (barcode::PaintOnDeviceGrid(painter, m_letters, pen, style.Brush)) return;
             painter.save();
-            painter.setPen(style.Pen);
+            painter.setPen(pen);
             painter.setBrush(style.Brush);
             painter.drawPath(m_letters);
             painter.restore();
             return;
         }
         if (style.Brush.style() != Qt::NoBrush) s.FillPath(style.Brush, m_letters);
-        s.DrawPath(style.Pen, m_letters);
+        if (pen.style() != Qt::NoPen) s.DrawPath(pen, m_letters);
     } else if (style.Brush.style() != Qt::NoBrush) {
         s.DrawString(DataValue, MakeFont(Font.Name, Font.Size, Font.Style), ArgbColor(BrushAlpha, BrushColor),
                      Bounds, static_cast<TStringAlign>(HAlignment), static_cast<TStringAlign>(VAlignment),

@@ -86,7 +86,11 @@ protected:
     template <class T> friend std::unique_ptr<T> CreateShape(const std::string&, TBaseCanvas*);
 
 private:
+    void PaintLettersAsText(QPainter& painter, const QColor& color, const QPointF& offset) const;
+
     QPainterPath m_letters; // single-line mode: the letters laid into Bounds
+    QTransform m_stretch;   // what laid them there, to write the same letters as text
+    bool m_asText = false;  // the letters can go to a vector device as text
 };
 
 class TxPicture : public TDataBindRectShape {

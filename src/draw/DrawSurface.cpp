@@ -155,6 +155,19 @@ void AddString(QPainterPath& path, const QString& text, const QFont& font, doubl
     path.addPath(QTransform::fromScale(k, k).translate(origin.x() / k, origin.y() / k).map(glyphs));
 }
 
+void DrawStringAsText(QPainter& painter, const QString& text, const QFont& font, double emWorld,
+                      const QPointF& origin, const QTransform& after, const QColor& color) {
+    const QFont ref = referenceFont(font);
+    const double k = emWorld / kReferencePixels;
+    painter.save();
+    painter.setTransform(QTransform::fromScale(k, k).translate(origin.x() / k, origin.y() / k) * after *
+                         painter.transform());
+    painter.setFont(ref);
+    painter.setPen(color);
+    painter.drawText(QPointF(0, QFontMetricsF(ref).ascent()), text);
+    painter.restore();
+}
+
 QImage DecodeImage(const QByteArray& bytes) {
     QImage image;
     if (!bytes.isEmpty()) image.loadFromData(bytes);

@@ -70,6 +70,12 @@ enum TStringAlign : std::uint8_t { saNear = 0, saCenter = 1, saFar = 2 };
 void AddString(QPainterPath& path, const QString& text, const QFont& font, double emWorld,
                const QPointF& origin);
 
+// The letters AddString outlines, written instead as the device's own text (a font embedded once and
+// a few bytes a letter on a vector device, and text a reader can search): `after` is the transform
+// the caller applied to AddString's path, so the glyphs land exactly on its outlines.
+void DrawStringAsText(QPainter& painter, const QString& text, const QFont& font, double emWorld,
+                      const QPointF& origin, const QTransform& after, const QColor& color);
+
 // Decodes an image (any format Qt's plugins read) from bytes; a null image when undecodable.
 QImage DecodeImage(const QByteArray& bytes);
 

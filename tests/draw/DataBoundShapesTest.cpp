@@ -3,6 +3,11 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QPdfWriter>
+#include <QPicture>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -223,4 +228,127 @@ TEST(PictureShape, TopLeftColourIsTransparentWhileSet) {
     pic->SetTransparent(true);
     img = paintAt96(*pic, 96, 96);
     EXPECT_NE(img.pixelColor(48, 48), QColor(Qt::white));
+}
+
+namespace {
+
+QByteArray runTool(const QString& tool, const QStringList& args) {
+    QProcess run;
+    run.start(QStandardPaths::findExecutable(tool), args);
+    if (!run.waitForFinished(60000) || run.exitCode() != 0) return {};
+    return run.readAllStandardOutput();
+}
+
+// The shape on a PDF page of 3 x 1.5 in, 0.25 in from the corner.
+void writePdf(TBaseShape& shape, const QString& path) {
+    shape.Selected = shape.Focused = false;
+    QPdfWriter pdf(path);
+    pdf.setResolution(1200);
+    pdf.setPageSize(QPageSize(QSizeF(3, 1.5), QPageSize::Inch));
+    pdf.setPageMargins(QMarginsF());
+    TPaintContext context = shape.Canvas->ScreenContext();
+    context.Origin = QPointF(-0.25, -0.25);
+    QPainter p(&pdf);
+    shape.Draw(p, context);
+}
+
+// The same on a 300 dpi picture, where the letters are outlines.
+QImage paintAt300(TBaseShape& shape) {
+    QImage img(900, 450, QImage::Format_RGB32);
+    img.setDotsPerMeterX(11811);
+    img.setDotsPerMeterY(11811);
+    img.fill(Qt::white);
+    TPaintContext context = shape.Canvas->ScreenContext();
+    context.Origin = QPointF(-0.25, -0.25);
+    QPainter p(&img);
+    shape.Draw(p, context);
+    return img;
+}
+
+QImage pdfAt300(const QString& path, const QString& stem) {
+    runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"),
+                                         QStringLiteral("-singlefile"), QStringLiteral("-png"), path, stem});
+    return QImage(stem + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32);
+}
+
+} // namespace
+
+// A vector device gets the stretched letters as text (searchable, a font embedded once), which
+// must leave the same marks on paper as the outlines every other device gets.
+TEST(TextShape, OnPdfTheLettersAreTextWithTheMarksOfTheOutlines) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
+    struct Case {
+        const char* value;
+        const char* figure;
+        const char* font;
+        bool shadow;
+        bool asText;
+    };
+    const Case cases[] = {
+        // the default outline pen over a black fill
+        {"Quill 42 Wagtail", " BrushColor='0'", "[]", false, true},
+        // no pen, turned
+        {"gyp + Jq 0.5", " PenAlpha='0' BrushColor='0' Angle='20'", "[fsBold]", false, true},
+        // no pen, a translucent colour
+        {"Wagtail", " PenAlpha='0' BrushColor='8388608' BrushAlpha='200'", "[]", false, true},
+        // a red pen around blue letters with their shadow
+        {"Shadow 7/8", " PenColor='255' BrushColor='16711680' LineWidth='0.02'", "[fsItalic]", true, true},
+        // underlined letters keep their outlines
+        {"Under", " BrushColor='0'", "[fsUnderline]", false, false},
+    };
+    QTemporaryDir dir;
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        TBaseCanvas canvas;
+        auto t = make<TText>(canvas, "Text", 0, 0, 2.5, 0.6,
+                             std::string("<DataProperty DataValue='") + c.value +
+                                 "' DataExpression='' DataOrigin='0'/><TextProperty DrawStyle='0' "
+                                 "HAlignment='0' VAlignment='0' FontName='Arial' FontSize='10' FontStyle='" +
+                                 c.font + "' FontCharset='1'/>",
+                             c.figure);
+        t->SetShadow(c.shadow);
+        const QString path = dir.filePath(QStringLiteral("text%1.pdf").arg(++n));
+        writePdf(*t, path);
+        const QImage direct = pdfAt300(path, dir.filePath(QStringLiteral("text%1").arg(n)));
+        const QImage outlined = paintAt300(*t);
+        ASSERT_FALSE(direct.isNull());
+        ASSERT_EQ(direct.size(), outlined.size());
+        // The two rasterisers shade edge pixels differently (poppler fits a text's glyphs to its
+        // pixels); the letters must still cover the same box to the pixel, with as much ink in the
+        // same colour.
+        const QRect box = inkBox(outlined);
+        ASSERT_GT(box.width(), 300);
+        const QRect got = inkBox(direct);
+        EXPECT_LE(std::abs(got.left() - box.left()), 1);
+        EXPECT_LE(std::abs(got.top() - box.top()), 1);
+        EXPECT_LE(std::abs(got.right() - box.right()), 1);
+        EXPECT_LE(std::abs(got.bottom() - box.bottom()), 1);
+        double inkA[3] = {}, inkB[3] = {};
+        int apart = 0, inked = 0;
+        for (int y = 0; y < direct.height(); ++y)
+            for (int x = 0; x < direct.width(); ++x) {
+                const QRgb a = direct.pixel(x, y), b = outlined.pixel(x, y);
+                const int ca[3] = {qRed(a), qGreen(a), qBlue(a)}, cb[3] = {qRed(b), qGreen(b), qBlue(b)};
+                int d = 0;
+                for (int i = 0; i < 3; ++i) {
+                    inkA[i] += 255 - ca[i];
+                    inkB[i] += 255 - cb[i];
+                    d = std::max(d, std::abs(ca[i] - cb[i]));
+                }
+                inked += qGray(b) < 160;
+                apart += d > 128;
+            }
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(inkA[i], inkB[i], 0.03 * std::max({inkB[0], inkB[1], inkB[2]})) << "channel " << i;
+        EXPECT_LT(apart, inked / 10) << apart << " of " << inked << " inked pixels differ";
+
+        QString value = QString::fromLatin1(c.value);
+        QString found = QString::fromUtf8(runTool(QStringLiteral("pdftotext"), {path, QStringLiteral("-")}));
+        found.remove(QRegularExpression(QStringLiteral("\\s")));
+        value.remove(QLatin1Char(' '));
+        EXPECT_EQ(found.contains(value), c.asText) << found.toStdString();
+    }
 }
