@@ -137,14 +137,18 @@ TEST(QueryWindow, RecordsComeInAsTheViewScrollsDown) {
     f.window.FinishCheckNow();
     EXPECT_EQ(f.window.BadRowCount(), total / 1000);
 
-    // Refresh from the top starts over with the first screens; closing builds the whole print list.
+    // Refresh from the top starts over with the first screens; closing leaves the rest of the
+    // records to the print list's first reader, which sees every one.
     f.window.GRD_Data->setCurrentIndex(f.window.GRD_Data->model()->index(0, 0));
     f.window.Action(QStringLiteral("MNU_Refresh"))->trigger();
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
     QApplication::processEvents();
     EXPECT_EQ(f.viewRows(), TDatasheet::kFirstFetch);
     f.window.done(QDialog::Accepted);
+    EXPECT_TRUE(f.doc.Datasheet.PrintListPending());
+    EXPECT_LT(f.doc.Datasheet.LoadedRowCount(), total + 1);
     EXPECT_EQ(f.doc.Datasheet.PrintList().size(), static_cast<std::size_t>(total));
+    EXPECT_FALSE(f.doc.Datasheet.CanFetchMore());
 }
 
 TEST(QueryWindow, TheWindowAsksForTheServersPassword) {
