@@ -155,6 +155,9 @@ TEST(QueryProject, RecordsPastTheFirstScreensCountAndAFailureThereStopsTheTool) 
     ASSERT_EQ(info.status, 0) << info.err;
     EXPECT_EQ(infoLines(info.out).at("query records"), "3000");
     EXPECT_EQ(infoLines(info.out).at("datasheet rows"), "3000");
+    const ToolRun sheet = runBatch({"datasheet", whole});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.out, "3 columns, 3000 rows\n");
     const ToolRun print =
         runBatch({"print", whole, "--pdf", folder + "/tail.pdf", "--range", "rows:2998-3000"});
     ASSERT_EQ(print.status, 0) << print.err;
@@ -170,6 +173,7 @@ TEST(QueryProject, RecordsPastTheFirstScreensCountAndAFailureThereStopsTheTool) 
                       "SELECT n, CASE WHEN n = 2000 THEN abs(-9223372036854775807 - 1) ELSE Code END AS Code "
                       "FROM items");
     const QStringList jobs[] = {{"info", broken},
+                                {"datasheet", broken},
                                 {"print", broken, "--pdf", folder + "/broken.pdf"},
                                 {"render", broken, "-o", folder + "/page.png", "--page", "1"},
                                 {"render", broken, "-o", folder + "/row.png", "--row", "2500"}};
