@@ -137,16 +137,34 @@ TEST(QueryWindow, RecordsComeInAsTheViewScrollsDown) {
     f.window.FinishCheckNow();
     EXPECT_EQ(f.window.BadRowCount(), total / 1000);
 
-    // Refresh from the top starts over with the first screens; closing leaves the rest of the
-    // records to the print list's first reader, which sees every one.
+    // Refresh from the top starts over with the first screens; closing builds the whole print list.
     f.window.GRD_Data->setCurrentIndex(f.window.GRD_Data->model()->index(0, 0));
     f.window.Action(QStringLiteral("MNU_Refresh"))->trigger();
     EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
     QApplication::processEvents();
     EXPECT_EQ(f.viewRows(), TDatasheet::kFirstFetch);
     f.window.done(QDialog::Accepted);
+    EXPECT_EQ(f.doc.Datasheet.PrintList().size(), static_cast<std::size_t>(total));
+}
+
+TEST(QueryWindow, ClosingLeavesTheRestOfTheRecordsToTheFirstJob) {
+    const QString folder = outputDir("close");
+    const QString db = folder + QStringLiteral("/numbers.db");
+    const int total = 3 * TDatasheet::kFetchBlock;
+    test::WriteSqlite(db,
+                      {"CREATE TABLE numbers (n INTEGER)",
+                       QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE "
+                                      "n < %1) INSERT INTO numbers SELECT n FROM s")
+                           .arg(total)});
+    Fixture f;
+    f.doc.File.SetQuery(QStringLiteral("Driver=QSQLITE;Database=") + db,
+                        QStringLiteral("SELECT n FROM numbers ORDER BY n"));
+    f.window.UpdateMode();
+    QApplication::processEvents();
+    f.window.done(QDialog::Accepted);
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
     EXPECT_TRUE(f.doc.Datasheet.PrintListPending());
-    EXPECT_LT(f.doc.Datasheet.LoadedRowCount(), total + 1);
+    EXPECT_TRUE(f.doc.Datasheet.CanFetchMore());
     EXPECT_EQ(f.doc.Datasheet.PrintList().size(), static_cast<std::size_t>(total));
     EXPECT_FALSE(f.doc.Datasheet.CanFetchMore());
 }
