@@ -1,7 +1,9 @@
 // The datasheet window over a query of a 1,000,000-row SQLite table, on the offscreen platform:
 // time from running the query to the first screen painted, with the records read as the view
 // asks for them, against reading every record before showing (as a whole load does), in the
-// same run. Also the time to read the rest once the first screen is up (print list, export).
+// same run. Also the time to read the rest once the first screen is up (print list, export), and
+// the same first screen after opening a project saved over that query, against an open that
+// builds the print list over every record before anything shows.
 
 #include "data/DbConnection.h"
 #include "data/ui/DatasheetWindow.h"
@@ -26,6 +28,7 @@ namespace {
 
 constexpr int kRows = 1'000'000;
 QString g_connection;
+QString g_project;
 const QString kSql =
     QStringLiteral("SELECT serial, article, description, qty AS \"TAG-QTY\", price FROM items");
 
@@ -104,9 +107,37 @@ void BM_ReadTheRestAndBuildPrintList(benchmark::State& state) {
     }
 }
 
+// Opening the project, then (for the whole load) the print list over every record, then the
+// window shown and painted.
+void openedFirstScreen(benchmark::State& state, bool whole) {
+    for (auto _ : state) {
+        auto w = std::make_unique<Window>();
+        QElapsedTimer clock;
+        clock.start();
+        if (!w->doc.File.OpenProject(g_project) || !w->doc.File.Info.Warnings().isEmpty()) std::abort();
+        if (whole) w->doc.Datasheet.BuildPrintList();
+        w->window.UpdateMode();
+        w->window.show();
+        benchmark::DoNotOptimize(w->window.grab());
+        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
+        state.counters["rows read"] = w->doc.Datasheet.LoadedRowCount() - 1;
+        w->window.hide();
+    }
+}
+
+void BM_OpenProjectFirstScreen(benchmark::State& state) {
+    openedFirstScreen(state, false);
+}
+
+void BM_OpenProjectBuildingPrintListFirst(benchmark::State& state) {
+    openedFirstScreen(state, true);
+}
+
 BENCHMARK(BM_FirstScreenReadingAsNeeded)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_FirstScreenAfterReadingAll)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 BENCHMARK(BM_ReadTheRestAndBuildPrintList)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_OpenProjectFirstScreen)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_OpenProjectBuildingPrintListFirst)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 } // namespace
 
@@ -120,9 +151,17 @@ int main(int argc, char** argv) {
     std::printf("SQLite table: %d rows x 5 columns, %.1f MiB\n", kRows,
                 static_cast<double>(QFileInfo(path).size()) / (1 << 20));
 
+    g_project = QDir::temp().filePath(QStringLiteral("quill-query-bench-%1.qvx").arg(getpid()));
+    {
+        quill::project::TProjectDocument doc;
+        doc.File.SetQuery(g_connection, kSql);
+        doc.File.SaveProject(g_project);
+    }
+
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     QFile::remove(path);
+    QFile::remove(g_project);
     return 0;
 }

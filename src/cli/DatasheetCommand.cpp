@@ -59,6 +59,13 @@ int run(const QStringList& args, std::ostream& out, std::ostream& err) {
         doc->File.SetOwnData();
         sheet.BuildPrintList();
     }
+    // A query's records are all read before anything is written or counted: one that cannot be
+    // read to its end stops the command rather than pass a part of its rows for the whole.
+    try {
+        sheet.FetchAll();
+    } catch (const std::exception& e) {
+        fail(kExitInvalidData, e.what());
+    }
     if (parser.isSet(exportTo)) {
         try {
             sheet.ExportFile(parser.value(exportTo));

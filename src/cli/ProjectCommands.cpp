@@ -358,6 +358,13 @@ int RunInfoCommand(const QStringList& args, std::ostream& out, std::ostream& err
         if (files.size() != 1) fail(kExitError, "info takes one project file (see info --help)");
         TProjectDocument doc;
         openProject(doc, files[0], err);
+        // The counts are of every record: a query that cannot be read to its end says so rather
+        // than give the records read so far as its size.
+        try {
+            doc.Datasheet.FetchAll();
+        } catch (const std::exception& e) {
+            fail(kExitInvalidData, e.what());
+        }
         printInfo(doc, out);
         return int(kExitOk);
     });
@@ -402,6 +409,13 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             page::TPageInfo& layout = doc->PageInfo;
             layout.RangeMode = quantity > 0 ? page::rmQuantity : page::rmAllPages;
             layout.LabelCount = quantity;
+            if (layout.RangeMode != page::rmQuantity) {
+                try {
+                    doc->Datasheet.EnsurePrintList();
+                } catch (const std::exception& e) {
+                    fail(kExitInvalidData, e.what());
+                }
+            }
             page::TPageRenderer pages(doc->Canvas, layout, doc->Datasheet);
             // A picture has whole pixels: every bar goes on whole ones.
             if (format == OutputFormat::Png)
@@ -417,7 +431,11 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
             problem = WriteSymbol(drawing, output, format, dpi);
             reportRefusals(pages.Label(), err);
         } else {
-            if (row > 0) {
+            if (row > 0 && !doc->Datasheet.HasRow(row)) {
+                if (const QString& why = doc->Datasheet.FetchError(); !why.isEmpty())
+                    fail(kExitInvalidData,
+                         "--row " + std::to_string(row) +
+                             ": the query's records could not be read that far: " + utf8(why));
                 const int rows = doc->Datasheet.DataRowCount();
                 if (row > rows)
                     fail(kExitError, "--row " + std::to_string(row) + ": the datasheet has " +

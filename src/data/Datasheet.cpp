@@ -122,6 +122,8 @@ void TDatasheet::ClearModified() {
 }
 
 void TDatasheet::changed() {
+    // A list that could not be built is tried again once the rows have changed.
+    if (!m_printListError.isEmpty()) m_printListPending = true;
     MarkModified();
     emit contentChanged();
 }
@@ -132,12 +134,50 @@ void TDatasheet::ResetDatasheet() {
     // Widths of the remaining data column stay as they were; only the fixed column is set back.
     const int dataWidth = ColCount() > 1 ? m_grid.ColWidths[1] : TGridData::kDataColWidth;
     m_grid = TGridData::Fresh();
+    printListLater();
     m_grid.ColWidths[1] = dataWidth;
     m_currentCol = m_currentRow = 1;
     changed();
 }
 
 void TDatasheet::BuildPrintList() {
+    m_printList = makePrintList();
+    m_printListPending = false;
+    m_printListError.clear();
+}
+
+void TDatasheet::UpdatePrintList() {
+    if (CanFetchMore())
+        printListLater();
+    else
+        BuildPrintList();
+}
+
+void TDatasheet::printListLater() {
+    m_printList.Clear();
+    m_printListPending = true;
+    m_printListError.clear();
+}
+
+const TPrintList& TDatasheet::PrintList() const {
+    if (!m_printListPending) return m_printList;
+    m_printListPending = false;
+    try {
+        m_printList = makePrintList();
+    } catch (const std::exception& e) {
+        m_printList.Clear();
+        m_printListError = QString::fromUtf8(e.what());
+    }
+    return m_printList;
+}
+
+const TPrintList& TDatasheet::EnsurePrintList() const {
+    const TPrintList& list = PrintList();
+    if (!m_printListError.isEmpty()) throw EDataError(m_printListError.toStdString());
+    return list;
+}
+
+TPrintList TDatasheet::makePrintList() const {
     // A print list over a part of the query's records would pass for the whole job.
     FetchAll();
     TPrintList list;
@@ -146,8 +186,7 @@ void TDatasheet::BuildPrintList() {
     if (qtyCol < 0) {
         for (int r = 1; r < rows; ++r)
             list.Append(r, 1);
-        m_printList = std::move(list);
-        return;
+        return list;
     }
     const auto& column = m_grid.Cells[static_cast<std::size_t>(qtyCol)];
     const auto quantityAt = [&column](int r) {
@@ -169,7 +208,7 @@ void TDatasheet::BuildPrintList() {
                                  .toStdString());
         list.Append(r, quantity);
     }
-    m_printList = std::move(list);
+    return list;
 }
 
 int TDatasheet::FirstInvalidCode(barcode::TStBarCodeType symbology, const QString& columnName) const {
@@ -329,6 +368,7 @@ void TDatasheet::ReplaceGrid(TGridData grid) {
     if (grid.ColCount() < 2 || grid.RowCount() < 2)
         grid.Resize(std::max(grid.ColCount(), 2), std::max(grid.RowCount(), 2));
     m_grid = std::move(grid);
+    printListLater();
     clampCurrentCell();
     changed();
 }
@@ -376,6 +416,7 @@ void TDatasheet::ConnectQuery(const QString& connectionString, const QString& sq
 
     closeQuery();
     m_grid = std::move(grid);
+    printListLater();
     m_queryMode = true;
     m_connectionString = connectionString;
     m_sqlText = sqlText;

@@ -113,9 +113,24 @@ public:
 
     // Every data row once, or each row as often as its TAG-QTY cell says (1 when the cell is not an
     // integer, none when it is 0 or negative). Throws EDataError, leaving the list as it was, when
-    // the quantities add up to more than kMaxPrintListSize.
+    // the quantities add up to more than kMaxPrintListSize or a query's records cannot all be read.
     void BuildPrintList();
-    const TPrintList& PrintList() const { return m_printList; }
+    // Builds the print list now, or, while a query's records still wait on the database, leaves
+    // it to be built from the rows as they are when it is first asked for: opening a project or
+    // closing the datasheet then reads no more records than the first screen needs. Throws like
+    // BuildPrintList when it builds now.
+    void UpdatePrintList();
+    // Whether the print list waits to be built (a new set of rows came: a query, a loaded grid).
+    bool PrintListPending() const { return m_printListPending; }
+    // The print list over every row; one left for later is built first, reading every record of
+    // a query. When that fails the list is empty, never a part of the rows taken for the whole,
+    // and PrintListError tells why. Reading records leaves the modified flag alone.
+    const TPrintList& PrintList() const;
+    // The same, for the start of a job: throws EDataError with PrintListError's text when the
+    // list cannot be built, so that no job runs on a part of the rows.
+    const TPrintList& EnsurePrintList() const;
+    // Why the last build of a pending print list failed; empty while all is well.
+    const QString& PrintListError() const { return m_printListError; }
 
     // First data row whose trimmed cell in the named column the linear barcode check
     // (IsValidBarcodeText) refuses for a bad character; other refusals (length, check character) are
@@ -222,10 +237,17 @@ private:
     }
     // Drops the query and its connection without reading the rest.
     void closeQuery();
+    // The print list over the rows as they are; throws like BuildPrintList.
+    TPrintList makePrintList() const;
+    // A new set of rows: the print list of the old ones must not stand for them.
+    void printListLater();
 
     // Rows of an open query are appended as they are read, from const readers too.
     mutable TGridData m_grid;
-    TPrintList m_printList;
+    // Built on demand from const readers too (see PrintList).
+    mutable TPrintList m_printList;
+    mutable bool m_printListPending = false;
+    mutable QString m_printListError;
     QString m_searchText;
     long long m_searchPos = -1; // last hit as row * ColCount() + col; -1 before the first
     int m_currentCol = 1;

@@ -109,6 +109,7 @@ std::size_t TDatasheet::LoadGridStream(std::string_view stream) {
     closeQuery();
     LeaveQueryMode();
     m_grid = std::move(grid);
+    printListLater();
     if (ColCount() < 2 || RowCount() < 2) m_grid.Resize(std::max(ColCount(), 2), std::max(RowCount(), 2));
     clampCurrentCell();
     emit contentChanged();

@@ -26,7 +26,10 @@ public:
 
     // `count` more entries of `row` (none when count <= 0).
     void Append(int row, long long count);
-    void Clear() { m_runs.clear(); }
+    void Clear() {
+        m_runs.clear();
+        m_size = 0;
+    }
 
     std::size_t size() const { return static_cast<std::size_t>(m_size); }
     bool empty() const { return m_size == 0; }

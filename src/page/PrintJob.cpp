@@ -40,6 +40,17 @@ QString inches(double v) {
     throw EPageError(message.toStdString());
 }
 
+// Labels of rows come from the whole print list; a query that cannot be read to its end stops
+// the job before its first page rather than print a part of the rows as if it were all of them.
+void requireRows(const TPageInfo& info, const data::TDatasheet& sheet) {
+    if (info.RangeMode == rmQuantity) return;
+    try {
+        sheet.EnsurePrintList();
+    } catch (const std::exception& e) {
+        fail(QString::fromUtf8(e.what()));
+    }
+}
+
 // Paints the range of the job on a paged device that `painter` is active on.
 TJobOutcome paintJob(TPageRenderer& renderer, QPainter& painter, QPagedPaintDevice& device,
                      const TJobOptions& options) {
@@ -172,6 +183,7 @@ TJobOutcome RunPrintJob(draw::TBaseCanvas& design, const TPageInfo& info, const 
         fail(QStringLiteral("The printer '%1' is not installed.").arg(name));
     // Copies are the driver's: the document holds each label once.
     printer.setCopyCount(info.Copies);
+    requireRows(info, sheet);
     TPageRenderer renderer(design, info, sheet);
     renderer.SetFirstSlot(options.FirstSlot);
     const int dpi = options.DotsPerInch > 0 ? options.DotsPerInch : printer.resolution();
@@ -203,6 +215,7 @@ TJobOutcome WritePdfJob(draw::TBaseCanvas& design, const TPageInfo& info, const 
     const double w = info.PaperWidth, h = info.PaperHeight;
     if (!(w > 0 && h > 0 && w <= 200 && h <= 200))
         fail(QStringLiteral("A sheet of %1 x %2 in cannot be written to a PDF.").arg(inches(w), inches(h)));
+    requireRows(info, sheet);
     TPageRenderer renderer(design, info, sheet);
     renderer.SetFirstSlot(options.FirstSlot);
     if (options.DotsPerInch > 0)
@@ -240,6 +253,16 @@ TPrintCommandResult RunPrintCommand(const draw::TBaseCanvas& design, const data:
     if (!preview && !PrinterInstalled()) {
         if (ui.Inform) ui.Inform(kNoPrinterFound);
         return pcStopped;
+    }
+    // A query's records are read here at the latest: the dialog counts every row, and a database
+    // that fails part-way stops the command before anything is printed.
+    if (design.HasBoundShapes()) {
+        try {
+            sheet.EnsurePrintList();
+        } catch (const std::exception& e) {
+            if (ui.Warn) ui.Warn(QString::fromUtf8(e.what()));
+            return pcStopped;
+        }
     }
     const int result = ui.ShowDialog ? ui.ShowDialog(preview) : -1;
     if (!data::CheckDatasheetRows(design, sheet,

@@ -116,7 +116,7 @@ bool TProjectFile::OpenProject(const QString& fileName) {
         m_sheet.SetDatabaseFolder(folder);
         return false;
     }
-    m_sheet.BuildPrintList();
+    m_sheet.UpdatePrintList();
     return true;
 }
 

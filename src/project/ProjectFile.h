@@ -122,8 +122,9 @@ public:
     // frame of the page info as it stands and clears the modified flags. The file name of the
     // last save or open stays in Info.FileName; the window shows "Untitled".
     void NewProject();
-    // Reads a project, then rebuilds the print list. False after a refusal ("Unknown file
-    // format!", the version message). Other failures throw; the parts read before stay loaded.
+    // Reads a project, then rebuilds the print list; a query's records past the first screen are
+    // read only when something needs them (see TDatasheet::UpdatePrintList). False after a refusal ("Unknown
+    // file format!", the version message). Other failures throw; the parts read before stay loaded.
     bool OpenProject(const QString& fileName);
     // Saves under the names the last header gave; names a damaged header left unusable (blank,
     // too long, two parts in one stream) are replaced by the usual ones, so that the project can

@@ -1,8 +1,11 @@
 #include "AppTest.h"
 #include "app/MainWindow.h"
+#include "common/SqliteFiles.h"
 #include "draw/BaseCanvas.h"
 #include "draw/BaseShape.h"
 #include "draw/ui/CanvasWidget.h"
+#include "page/PrintRange.h"
+#include "project/ProjectFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -201,6 +204,48 @@ QString makeUnsavedWork(Harness& h) {
 }
 
 } // namespace
+
+TEST(FileCommands, AQueryProjectOpensOnItsFirstRecordsAndExportReadsTheRest) {
+    Harness h;
+    const int rows = 3 * quill::data::TDatasheet::kFetchBlock;
+    const QString db = h.dir.filePath("numbers.db");
+    quill::test::WriteSqlite(db,
+                             {"CREATE TABLE numbers (n INTEGER)",
+                              QString("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE "
+                                      "n < %1) INSERT INTO numbers SELECT n FROM s")
+                                  .arg(rows)});
+    const QString path = h.dir.filePath("query.qvx");
+    {
+        quill::project::TProjectDocument doc;
+        ASSERT_TRUE(doc.Canvas.AddShapeFromMarkup(
+            quill::draw::skBarcode, "<Barcode><Figure Left='-1' Top='-0.4' Right='1' Bottom='0.4'/>"
+                                    "<DataProperty DataValue='X' DataExpression='code' DataOrigin='1'/>"
+                                    "<BarcodeProperty BarType='CODE128'/></Barcode>"));
+        doc.File.SetQuery("Driver=QSQLITE;Database=" + db,
+                          "SELECT 'C-' || n AS code FROM numbers ORDER BY n");
+        doc.File.SaveProject(path);
+    }
+    ASSERT_TRUE(h.window.OpenProjectFile(path));
+    EXPECT_TRUE(h.errors.isEmpty()) << h.errors.join('\n').toStdString();
+    const quill::data::TDatasheet& sheet = h.window.Document().Datasheet;
+    EXPECT_TRUE(sheet.CanFetchMore());
+    EXPECT_LT(sheet.LoadedRowCount(), rows + 1);
+    EXPECT_FALSE(h.window.Project().IsProjectModified());
+
+    // The last two rows as a PDF: the job reads every record to find them.
+    quill::page::TPageInfo& info = h.window.Document().PageInfo;
+    info.RangeMode = quill::page::rmRows;
+    info.RangeFrom = rows - 1;
+    info.RangeTo = rows;
+    const QString pdf = h.dir.filePath("tail.pdf");
+    h.window.AskPdfFileName = [&] { return pdf; };
+    h.window.ExportPdf();
+    EXPECT_TRUE(h.errors.isEmpty()) << h.errors.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_FALSE(sheet.CanFetchMore());
+    EXPECT_EQ(sheet.PrintList().size(), static_cast<std::size_t>(rows));
+    EXPECT_FALSE(h.window.Project().IsProjectModified());
+}
 
 TEST(FileCommands, DamagedProjectLeavesTheWorkAsItWas) {
     struct Damage {

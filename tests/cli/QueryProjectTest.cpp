@@ -137,6 +137,59 @@ TEST(QueryProject, AQueryThatCannotRunStopsAJobButNotInfo) {
     EXPECT_FALSE(QFile::exists(db));
 }
 
+TEST(QueryProject, RecordsPastTheFirstScreensCountAndAFailureThereStopsTheTool) {
+    const QString folder = outputFolder();
+    const QString db = folder + "/big.db";
+    const int rows = 3000;
+    // Every item once, item 2999 forty times, item 3000 not at all.
+    test::WriteSqlite(
+        db, {"CREATE TABLE items (n INTEGER, Code TEXT, Qty INTEGER)",
+             QString("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < %1) "
+                     "INSERT INTO items SELECT n, 'C' || n, 1 FROM s")
+                 .arg(rows),
+             "UPDATE items SET Qty = 40 WHERE n = 2999", "UPDATE items SET Qty = 0 WHERE n = 3000"});
+    const QString whole = folder + "/whole.qvx";
+    writeQueryProject(whole, "Driver=QSQLITE;Database=" + db,
+                      "SELECT n, Code, Qty AS \"TAG-QTY\" FROM items ORDER BY n");
+    const ToolRun info = runBatch({"info", whole});
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(infoLines(info.out).at("query records"), "3000");
+    EXPECT_EQ(infoLines(info.out).at("datasheet rows"), "3000");
+    const ToolRun sheet = runBatch({"datasheet", whole});
+    ASSERT_EQ(sheet.status, 0) << sheet.err;
+    EXPECT_EQ(sheet.out, "3 columns, 3000 rows\n");
+    const ToolRun print =
+        runBatch({"print", whole, "--pdf", folder + "/tail.pdf", "--range", "rows:2998-3000"});
+    ASSERT_EQ(print.status, 0) << print.err;
+    EXPECT_EQ(print.out.substr(0, 10), "41 labels ") << print.out;
+    const ToolRun row =
+        runBatch({"render", whole, "-o", folder + "/row.png", "--dpi", "200", "--row", "2999"});
+    ASSERT_EQ(row.status, 0) << row.err;
+    EXPECT_EQ(test::DecodeCode128(QImage(folder + "/row.png")), "C2999");
+
+    // SQLite raises "integer overflow" at item 2000 (no ORDER BY: sorting would meet it first).
+    const QString broken = folder + "/broken.qvx";
+    writeQueryProject(broken, "Driver=QSQLITE;Database=" + db,
+                      "SELECT n, CASE WHEN n = 2000 THEN abs(-9223372036854775807 - 1) ELSE Code END AS Code "
+                      "FROM items");
+    const QStringList jobs[] = {{"info", broken},
+                                {"datasheet", broken},
+                                {"print", broken, "--pdf", folder + "/broken.pdf"},
+                                {"render", broken, "-o", folder + "/page.png", "--page", "1"},
+                                {"render", broken, "-o", folder + "/row.png", "--row", "2500"}};
+    for (const QStringList& job : jobs) {
+        SCOPED_TRACE(job.join(' ').toStdString());
+        const ToolRun r = runBatch(job);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("overflow"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+    EXPECT_FALSE(QFile::exists(folder + "/broken.pdf"));
+    EXPECT_FALSE(QFile::exists(folder + "/page.png"));
+    // A row the records reached still renders.
+    EXPECT_EQ(runBatch({"render", broken, "-o", folder + "/early.png", "--row", "1500"}).status, 0);
+}
+
 TEST(QueryProject, AServerQueryThatFailsNamesThePasswordVariable) {
     const QString folder = outputFolder();
     const QString file = folder + "/server.qvx";

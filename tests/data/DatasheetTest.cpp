@@ -120,6 +120,12 @@ TEST(Datasheet, PrintListRunsIndexLikeTheEntries) {
     EXPECT_EQ(std::vector<int>(list.begin(), list.end()), entries);
     EXPECT_EQ(list.FirstIndexOf(2), 5);
     EXPECT_TRUE(TPrintList().empty());
+    TPrintList cleared(entries);
+    cleared.Clear();
+    EXPECT_TRUE(cleared.empty());
+    EXPECT_EQ(cleared.begin(), cleared.end());
+    cleared.Append(7, 2);
+    EXPECT_EQ(cleared.ToVector(), (std::vector<int>{7, 7}));
 }
 
 TEST(Datasheet, RowCommands) {

@@ -303,6 +303,48 @@ TEST(DatasheetQuery, AFailureWhileReadingKeepsTheRecordsReadAndStopsJobs) {
     EXPECT_NO_THROW(sheet.BuildPrintList());
 }
 
+TEST(DatasheetQuery, APrintListLeftForLaterIsBuiltByItsFirstReader) {
+    const QString folder = outputFolder();
+    const int total = 2 * TDatasheet::kFetchBlock + 3;
+    const QString conn = QStringLiteral("Driver=QSQLITE;Database=") + numbersDatabase(folder, total);
+    const QString sql = QStringLiteral("SELECT n, label FROM numbers ORDER BY n");
+    TDatasheet sheet;
+    sheet.ConnectQuery(conn, sql);
+    sheet.ClearModified();
+    sheet.UpdatePrintList();
+    EXPECT_TRUE(sheet.PrintListPending());
+    EXPECT_TRUE(sheet.CanFetchMore());
+    EXPECT_EQ(sheet.LoadedRowCount(), TDatasheet::kFirstFetch + 1);
+    EXPECT_EQ(sheet.PrintList().size(), static_cast<std::size_t>(total));
+    EXPECT_FALSE(sheet.PrintListPending());
+    EXPECT_FALSE(sheet.CanFetchMore());
+    EXPECT_FALSE(sheet.Modified());
+    // Every record read: the list is built at once, as for the datasheet's own rows.
+    sheet.UpdatePrintList();
+    EXPECT_FALSE(sheet.PrintListPending());
+
+    // A new set of rows never inherits the list of the old one.
+    TGridData two = TGridData::Fresh();
+    two.Resize(2, 3);
+    const std::function<void(TDatasheet&)> newRows[] = {
+        [&](TDatasheet& s) { s.ConnectQuery(conn, QStringLiteral("SELECT n FROM numbers WHERE n <= 2")); },
+        [&](TDatasheet& s) { s.ReplaceGrid(two); },
+        [](TDatasheet& s) { s.LoadGridStream("2,3\r\n1,0,Data1\r\n1,1,a\r\n1,2,b\r\n"); },
+        [](TDatasheet& s) {
+            s.ResetDatasheet();
+            s.FillDown(1, 1, {QStringLiteral("a"), QStringLiteral("b")});
+        },
+    };
+    for (std::size_t i = 0; i < std::size(newRows); ++i) {
+        SCOPED_TRACE(i);
+        TDatasheet s;
+        s.FillDown(1, 1, {QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+        s.BuildPrintList();
+        newRows[i](s);
+        EXPECT_EQ(s.EnsurePrintList(), (std::vector<int>{1, 2}));
+    }
+}
+
 TEST(DatasheetQuery, EditingAQueryFirstReadsAllOfIt) {
     const QString folder = outputFolder();
     const int total = 3 * TDatasheet::kFetchBlock;

@@ -301,7 +301,7 @@ void TFM_Datasheet::done(int result) {
     m_find->hide();
     if (m_file) {
         try {
-            sheet().BuildPrintList();
+            sheet().UpdatePrintList();
         } catch (const std::exception& e) {
             ShowError(QString::fromUtf8(e.what()));
         }

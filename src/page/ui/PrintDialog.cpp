@@ -142,7 +142,8 @@ void TFM_Print::Prepare(project::TProjectDocument& doc, bool preview) {
     setWindowTitle(caption);
 
     m_bound = doc.Canvas.HasBoundShapes();
-    const long long n = static_cast<long long>(doc.Datasheet.PrintList().size());
+    // Only a label with bound objects counts rows: one without leaves a query's records unread.
+    const long long n = m_bound ? static_cast<long long>(doc.Datasheet.PrintList().size()) : 0;
     const long long P = PageSlots(doc.PageInfo);
     const long long pages = P > 0 ? (n + P - 1) / P : 0;
     m_pageCount->setText(QStringLiteral("[ %1 pages]").arg(pages));
@@ -198,7 +199,8 @@ void TFM_Print::storeChoices() {
         info.PrinterName = markup::ToStoredText(m_printers->currentText());
         SelectCurrentPrinter(m_printers->currentText());
     }
-    const data::TPrintList& list = m_doc->Datasheet.PrintList();
+    // Asked for by the modes that count rows only, so that "Quantity" reads no records.
+    const auto list = [this]() -> const data::TPrintList& { return m_doc->Datasheet.PrintList(); };
     const int mode = m_range->checkedId();
     info.RangeMode = static_cast<std::uint8_t>(mode);
     switch (mode) {
@@ -206,17 +208,17 @@ void TFM_Print::storeChoices() {
         info.LabelCount = m_quantity->value();
         break;
     case rmAllPages:
-        info.LabelCount = static_cast<int>(list.size());
+        info.LabelCount = static_cast<int>(list().size());
         break;
     case rmPages:
         info.RangeFrom = m_pageFrom->value();
         info.RangeTo = m_pageTo->value();
-        info.LabelCount = info.RangeLabelCount(list);
+        info.LabelCount = info.RangeLabelCount(list());
         break;
     default:
         info.RangeFrom = m_rowFrom->value();
         info.RangeTo = m_rowTo->value();
-        info.LabelCount = info.RangeLabelCount(list);
+        info.LabelCount = info.RangeLabelCount(list());
         break;
     }
     info.Copies = m_copies->value();

@@ -147,6 +147,28 @@ TEST(QueryWindow, RecordsComeInAsTheViewScrollsDown) {
     EXPECT_EQ(f.doc.Datasheet.PrintList().size(), static_cast<std::size_t>(total));
 }
 
+TEST(QueryWindow, ClosingLeavesTheRestOfTheRecordsToTheFirstJob) {
+    const QString folder = outputDir("close");
+    const QString db = folder + QStringLiteral("/numbers.db");
+    const int total = 3 * TDatasheet::kFetchBlock;
+    test::WriteSqlite(db,
+                      {"CREATE TABLE numbers (n INTEGER)",
+                       QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE "
+                                      "n < %1) INSERT INTO numbers SELECT n FROM s")
+                           .arg(total)});
+    Fixture f;
+    f.doc.File.SetQuery(QStringLiteral("Driver=QSQLITE;Database=") + db,
+                        QStringLiteral("SELECT n FROM numbers ORDER BY n"));
+    f.window.UpdateMode();
+    QApplication::processEvents();
+    f.window.done(QDialog::Accepted);
+    EXPECT_TRUE(f.errors.isEmpty()) << f.errors.join(u'\n').toStdString();
+    EXPECT_TRUE(f.doc.Datasheet.PrintListPending());
+    EXPECT_TRUE(f.doc.Datasheet.CanFetchMore());
+    EXPECT_EQ(f.doc.Datasheet.PrintList().size(), static_cast<std::size_t>(total));
+    EXPECT_FALSE(f.doc.Datasheet.CanFetchMore());
+}
+
 TEST(QueryWindow, TheWindowAsksForTheServersPassword) {
     test::PostgresServer server;
     QUILL_REQUIRE_POSTGRES(server);

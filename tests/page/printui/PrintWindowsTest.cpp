@@ -3,6 +3,7 @@
 
 #define ZX_USE_UTF8
 #include "common/LabelShapes.h"
+#include "common/SqliteFiles.h"
 #include "data/DataFiles.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
@@ -123,6 +124,36 @@ TEST(PrintDialog, ClosingStoresTheChoicesWhateverTheResult) {
     EXPECT_EQ(info.RangeMode, rmPages);
     EXPECT_EQ(info.LabelCount, 0);
     EXPECT_FALSE(doc.Canvas.Modified());
+}
+
+TEST(PrintDialog, OnlyALabelThatCountsRowsReadsTheRestOfAQuery) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const int rows = 3 * data::TDatasheet::kFetchBlock; // 256 pages of 12
+    const QString db = dir.filePath(QStringLiteral("numbers.db"));
+    test::WriteSqlite(db,
+                      {"CREATE TABLE numbers (n INTEGER)",
+                       QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE "
+                                      "n < %1) INSERT INTO numbers SELECT n FROM s")
+                           .arg(rows)});
+    for (const bool bound : {false, true}) {
+        SCOPED_TRACE(bound ? "bound" : "plain");
+        project::TProjectDocument doc;
+        if (bound) makeDocument(doc, 1);
+        doc.Datasheet.ConnectQuery(QStringLiteral("Driver=QSQLITE;Database=") + db,
+                                   QStringLiteral("SELECT 'C-' || n AS code FROM numbers ORDER BY n"));
+        doc.Datasheet.UpdatePrintList();
+        ASSERT_TRUE(doc.Datasheet.CanFetchMore());
+        TFM_Print dialog;
+        dialog.Prepare(doc, false);
+        if (bound) child<QRadioButton>(dialog, "RBTN_AllPages")->click();
+        dialog.reject();
+        EXPECT_EQ(doc.Datasheet.CanFetchMore(), !bound);
+        if (bound) {
+            EXPECT_EQ(child<QLabel>(dialog, "LAB_PageCount")->text(), "[ 256 pages]");
+            EXPECT_EQ(doc.PageInfo.LabelCount, rows);
+        }
+    }
 }
 
 TEST(Preview, PagesSizesZoomAndPlacement) {
