@@ -21,6 +21,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <unistd.h>
 
@@ -70,14 +71,13 @@ struct Window {
     }
 };
 
-// Query, then (for the whole load) every record, then the window shown and painted.
-void firstScreen(benchmark::State& state, bool whole) {
+// From a fresh window: `load` brings the records in, then the window is shown and painted.
+void timeFirstScreen(benchmark::State& state, const std::function<void(Window&)>& load) {
     for (auto _ : state) {
         auto w = std::make_unique<Window>();
         QElapsedTimer clock;
         clock.start();
-        w->doc.File.SetQuery(g_connection, kSql);
-        if (whole) w->doc.Datasheet.FetchAll();
+        load(*w);
         w->window.UpdateMode();
         w->window.show();
         benchmark::DoNotOptimize(w->window.grab());
@@ -85,6 +85,14 @@ void firstScreen(benchmark::State& state, bool whole) {
         state.counters["rows read"] = w->doc.Datasheet.LoadedRowCount() - 1;
         w->window.hide();
     }
+}
+
+// Query, then (for the whole load) every record.
+void firstScreen(benchmark::State& state, bool whole) {
+    timeFirstScreen(state, [whole](Window& w) {
+        w.doc.File.SetQuery(g_connection, kSql);
+        if (whole) w.doc.Datasheet.FetchAll();
+    });
 }
 
 void BM_FirstScreenReadingAsNeeded(benchmark::State& state) {
@@ -107,22 +115,12 @@ void BM_ReadTheRestAndBuildPrintList(benchmark::State& state) {
     }
 }
 
-// Opening the project, then (for the whole load) the print list over every record, then the
-// window shown and painted.
+// Opening the project, then (for the whole load) the print list over every record.
 void openedFirstScreen(benchmark::State& state, bool whole) {
-    for (auto _ : state) {
-        auto w = std::make_unique<Window>();
-        QElapsedTimer clock;
-        clock.start();
-        if (!w->doc.File.OpenProject(g_project) || !w->doc.File.Info.Warnings().isEmpty()) std::abort();
-        if (whole) w->doc.Datasheet.BuildPrintList();
-        w->window.UpdateMode();
-        w->window.show();
-        benchmark::DoNotOptimize(w->window.grab());
-        state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
-        state.counters["rows read"] = w->doc.Datasheet.LoadedRowCount() - 1;
-        w->window.hide();
-    }
+    timeFirstScreen(state, [whole](Window& w) {
+        if (!w.doc.File.OpenProject(g_project) || !w.doc.File.Info.Warnings().isEmpty()) std::abort();
+        if (whole) w.doc.Datasheet.BuildPrintList();
+    });
 }
 
 void BM_OpenProjectFirstScreen(benchmark::State& state) {

@@ -6,6 +6,8 @@
 // The superuser kUser logs in without a password; kPasswordUser only with kPassword (SCRAM).
 // Tests skip with the reason when the binaries are missing or the server does not start.
 
+#include "common/SqliteFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -73,10 +75,7 @@ public:
             db.setDatabaseName(QString::fromLatin1(kDatabase));
             db.setUserName(QString::fromLatin1(kUser));
             ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-            QSqlQuery q(db);
-            for (const QString& s : statements)
-                ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-            q.finish();
+            ExecAll(db, statements);
             db.close();
         }
         QSqlDatabase::removeDatabase(name);

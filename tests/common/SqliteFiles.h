@@ -10,16 +10,21 @@
 
 namespace quill::test {
 
+// Runs statements over an open connection; the first failure fails the test.
+inline void ExecAll(QSqlDatabase& db, const QStringList& statements) {
+    QSqlQuery q(db);
+    for (const QString& s : statements)
+        ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
+    q.finish();
+}
+
 inline void WriteSqlite(const QString& path, const QStringList& statements) {
     const QString name = QStringLiteral("test-writer:") + path;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open()) << db.lastError().text().toStdString();
-        QSqlQuery q(db);
-        for (const QString& s : statements)
-            ASSERT_TRUE(q.exec(s)) << s.toStdString() << ": " << q.lastError().text().toStdString();
-        q.finish();
+        ExecAll(db, statements);
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
