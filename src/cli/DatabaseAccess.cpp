@@ -4,6 +4,7 @@
 #include "cli/CommandError.h"
 #include "data/DbConnection.h"
 
+#include <QFileInfo>
 #include <QtGlobal>
 
 namespace quill::cli {
@@ -12,6 +13,20 @@ void UseEnvironmentPassword(project::TProjectDocument& doc) {
     doc.File.DatasheetPart().PasswordFor = [](const QString&) {
         return qEnvironmentVariable(kDbPasswordVariable);
     };
+}
+
+void OpenProjectForCommand(project::TProjectDocument& doc, const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists() || info.isDir())
+        fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(path)));
+    bool opened = false;
+    UseEnvironmentPassword(doc);
+    try {
+        opened = doc.File.OpenProject(path);
+    } catch (const std::exception& e) {
+        fail(kExitInvalidData, e.what());
+    }
+    if (!opened) fail(kExitInvalidData, utf8(doc.File.Info.LastMessage()));
 }
 
 void RequireQueryRecords(project::TProjectDocument& doc) {

@@ -2,21 +2,17 @@
 
 #include "cli/BarcodeCommand.h"
 #include "cli/CommandError.h"
+#include "cli/DatabaseAccess.h"
 #include "data/AccessImport.h"
 #include "project/ProjectFile.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <memory>
 #include <ostream>
 
 namespace quill::cli {
 
 namespace {
-
-std::string utf8(const QString& s) {
-    return s.toStdString();
-}
 
 int run(const QStringList& args, std::ostream& out, std::ostream& err) {
     QCommandLineParser parser;
@@ -37,17 +33,8 @@ int run(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (parser.isSet(table) && !parser.isSet(import)) fail(kExitError, "--table needs --import");
 
     const QString in = files.front();
-    const QFileInfo info(in);
-    if (!info.exists() || info.isDir())
-        fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(in)));
     auto doc = std::make_unique<project::TProjectDocument>();
-    try {
-        if (!doc->File.OpenProject(in)) fail(kExitInvalidData, utf8(doc->File.Info.LastMessage()));
-    } catch (const CommandError&) {
-        throw;
-    } catch (const std::exception& e) {
-        fail(kExitInvalidData, e.what());
-    }
+    OpenProjectForCommand(*doc, in);
     data::TDatasheet& sheet = doc->Datasheet;
 
     if (parser.isSet(import)) {
@@ -106,15 +93,7 @@ const char* DatasheetCommandHelp() {
 }
 
 int RunDatasheetCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    try {
-        return run(args, out, err);
-    } catch (const CommandError& e) {
-        err << "quillmark-batch: " << e.message << '\n';
-        return e.status;
-    } catch (const std::exception& e) {
-        err << "quillmark-batch: " << e.what() << '\n';
-        return kExitError;
-    }
+    return RunGuarded(err, [&] { return run(args, out, err); });
 }
 
 } // namespace quill::cli

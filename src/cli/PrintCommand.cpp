@@ -18,7 +18,6 @@
 
 #include <QCommandLineParser>
 #include <QFile>
-#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrinter>
@@ -37,10 +36,6 @@ namespace quill::cli {
 namespace {
 
 using project::TProjectDocument;
-
-std::string utf8(const QString& s) {
-    return s.toStdString();
-}
 
 // The resolution a read-back draws at when the output has none of its own (a PDF without --dpi).
 constexpr int kVerifyDpi = 300;
@@ -75,20 +70,6 @@ Range parseRange(const QString& text) {
         return r;
     }
     fail(kExitError, "--range takes quantity:N, all, pages:A-B or rows:A-B, not '" + utf8(text) + "'");
-}
-
-void openProject(TProjectDocument& doc, const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(path)));
-    bool opened = false;
-    UseEnvironmentPassword(doc);
-    try {
-        opened = doc.File.OpenProject(path);
-    } catch (const std::exception& e) {
-        fail(kExitInvalidData, e.what());
-    }
-    if (!opened) fail(kExitInvalidData, utf8(doc.File.Info.LastMessage()));
 }
 
 ZXing::BarcodeFormat zxingFormat(barcode::TStBarCodeType type) {
@@ -301,7 +282,7 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
     // A file-size limit makes a write fail instead of ending the process, so the temporary file
     // is removed and the reason reported as for a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
-    try {
+    return RunGuarded(err, [&] {
         QCommandLineParser parser;
         const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
         const QCommandLineOption pdfOption("pdf", {}, "PATH");
@@ -357,7 +338,7 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
                                       : std::string(" (none is)")));
 
         auto doc = std::make_unique<TProjectDocument>();
-        openProject(*doc, files[0]);
+        OpenProjectForCommand(*doc, files[0]);
         if (parser.isSet(dataOption)) {
             const QString dataPath = parser.value(dataOption);
             try {
@@ -470,13 +451,7 @@ int RunPrintCommand(const QStringList& args, std::ostream& out, std::ostream& er
         out << outcome.Labels << (outcome.Labels == 1 ? " label on " : " labels on ") << outcome.Pages
             << (outcome.Pages == 1 ? " page\n" : " pages\n");
         return kExitOk;
-    } catch (const CommandError& e) {
-        err << "quillmark-batch: " << e.message << '\n';
-        return e.status;
-    } catch (const std::exception& e) {
-        err << "quillmark-batch: " << e.what() << '\n';
-        return kExitError;
-    }
+    });
 }
 
 } // namespace quill::cli

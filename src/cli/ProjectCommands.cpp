@@ -16,7 +16,6 @@
 #include "project/ProjectFile.h"
 
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -42,10 +41,6 @@ constexpr double kRenderMargin = 1.0 / 16.0;
 constexpr double kOutlineWidth = 1.0 / 96.0;
 // The largest label side drawn, inches: a damaged frame can claim any size.
 constexpr double kMaxLabelSide = 200;
-
-std::string utf8(const QString& s) {
-    return s.toStdString();
-}
 
 std::string stored(const std::string& s) {
     return markup::FromStoredText(s).toStdString();
@@ -117,38 +112,13 @@ std::string countOf(int n, const char* one, const char* many) {
 // Opens `path` into `doc` as the window's Open does; a refusal ends the command with status 2
 // and the program's message.
 void openProject(TProjectDocument& doc, const QString& path, std::ostream& err) {
-    const QFileInfo info(path);
-    if (!info.exists() || info.isDir())
-        fail(kExitInvalidData, utf8(QStringLiteral("File %1 does not exist, Please check it! ").arg(path)));
-    bool opened = false;
-    UseEnvironmentPassword(doc);
-    try {
-        opened = doc.File.OpenProject(path);
-    } catch (const std::exception& e) {
-        fail(kExitInvalidData, e.what());
-    }
-    if (!opened) fail(kExitInvalidData, utf8(doc.File.Info.LastMessage()));
+    OpenProjectForCommand(doc, path);
     const QStringList& warnings = doc.File.Info.Warnings();
     for (const QString& warning : warnings)
         err << "quillmark-batch: warning: " << utf8(path) << ": " << utf8(warning) << '\n';
     if (!doc.File.CanvasLoadComplete() && warnings.isEmpty())
         err << "quillmark-batch: warning: the label in " << utf8(path)
             << " could not be read completely; the shapes after the damaged one are missing\n";
-}
-
-int runGuarded(std::ostream& err, const std::function<int()>& body) {
-    try {
-        return body();
-    } catch (const CommandError& e) {
-        err << "quillmark-batch: " << e.message << '\n';
-        return e.status;
-    } catch (const std::bad_alloc&) {
-        err << "quillmark-batch: there is not enough memory to finish the command\n";
-        return kExitError;
-    } catch (const std::exception& e) {
-        err << "quillmark-batch: " << e.what() << '\n';
-        return kExitError;
-    }
 }
 
 std::string shapeClassName(int kind) {
@@ -348,7 +318,7 @@ const char* CopyCommandHelp() {
 }
 
 int RunInfoCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    return runGuarded(err, [&] {
+    return RunGuarded(err, [&] {
         CommandLine line("info");
         if (!line.parse(args)) {
             out << InfoCommandHelp();
@@ -371,7 +341,7 @@ int RunInfoCommand(const QStringList& args, std::ostream& out, std::ostream& err
 }
 
 int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    return runGuarded(err, [&] {
+    return RunGuarded(err, [&] {
         CommandLine line("render");
         const QCommandLineOption outputOption = line.add({"o", "output"}, "PATH");
         const QCommandLineOption dpiOption = line.add({"dpi"}, "N");
@@ -457,7 +427,7 @@ int RunRenderCommand(const QStringList& args, std::ostream& out, std::ostream& e
 }
 
 int RunCopyCommand(const QStringList& args, std::ostream& out, std::ostream& err) {
-    return runGuarded(err, [&] {
+    return RunGuarded(err, [&] {
         CommandLine line("copy");
         if (!line.parse(args)) {
             out << CopyCommandHelp();
