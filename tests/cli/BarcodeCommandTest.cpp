@@ -3,6 +3,7 @@
 
 #define ZX_USE_UTF8
 #include "barcode/Barcode1D.h"
+#include "common/BatchTool.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,20 +17,10 @@
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using quill::test::ToolRun;
 
 ToolRun runTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUILLMARK_BATCH), args);
-    ToolRun r;
-    if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return quill::test::RunProgram(QStringLiteral(QUILLMARK_BATCH), args, 60000);
 }
 
 QString outputPath(const QString& name) {

@@ -1,6 +1,7 @@
 // The files the batch tool writes and reads by name: outputs on a full disk, and names that are
 // not UTF-8. The tool runs as a separate process, as a script would run it.
 
+#include "common/BatchTool.h"
 #include "project/ProjectFile.h"
 
 #include <QDir>
@@ -18,11 +19,7 @@
 namespace {
 
 QString outputFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli/") + QString::fromUtf8(info->name()));
-    dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    return dir.absolutePath();
+    return quill::test::TestOutputFolder(QStringLiteral("cli"));
 }
 
 std::string readBytes(const QByteArray& nativePath) {

@@ -3,6 +3,7 @@
 // with the output file never left half written.
 
 #define ZX_USE_UTF8
+#include "common/BatchTool.h"
 #include "common/LabelShapes.h"
 #include "data/DataFiles.h"
 #include "draw/BaseShape.h"
@@ -20,24 +21,10 @@ using namespace quill;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 ToolRun runProgram(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    ToolRun r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
-        p.kill();
-        p.waitForFinished(5000);
-        return r;
-    }
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return test::RunProgram(program, args);
 }
 
 ToolRun printJob(const QStringList& args) {
@@ -45,11 +32,7 @@ ToolRun printJob(const QStringList& args) {
 }
 
 QString outputFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli-print/") + QString::fromUtf8(info->name()));
-    dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    return dir.absolutePath();
+    return test::TestOutputFolder(QStringLiteral("cli-print"));
 }
 
 // The default A4 sheet of 6 x 2 labels of 2.5 x 1.5 in: a black mark at each label's corner, a

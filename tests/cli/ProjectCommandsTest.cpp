@@ -3,6 +3,7 @@
 // compared stream by stream, and the statuses of refused files.
 
 #define ZX_USE_UTF8
+#include "common/BatchTool.h"
 #include "common/LabelShapes.h"
 #include "draw/BaseShape.h"
 #include "draw/DataBoundShapes.h"
@@ -24,28 +25,14 @@ using namespace quill;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 ToolRun runBatch(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(QUILLMARK_BATCH), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return test::RunProgram(QStringLiteral(QUILLMARK_BATCH), args);
 }
 
 QString outputFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli/") + QString::fromUtf8(info->name()));
-    dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    return dir.absolutePath();
+    return test::TestOutputFolder(QStringLiteral("cli"));
 }
 
 // A 3 x 2 in label: a black square in its top-left quarter, a text bound to "Name" and a Code 128

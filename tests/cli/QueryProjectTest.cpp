@@ -2,6 +2,7 @@
 // and records, render and print merge its rows, and a query that cannot run stops a job.
 
 #define ZX_USE_UTF8
+#include "common/BatchTool.h"
 #include "common/LabelShapes.h"
 #include "common/PostgresServer.h"
 #include "common/SqliteFiles.h"
@@ -21,32 +22,17 @@ using namespace quill;
 
 namespace {
 
-struct ToolRun {
-    int status = -1;
-    std::string out, err;
-};
+using test::ToolRun;
 
 ToolRun runBatch(const QStringList& args, const QString& password = {}) {
-    QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QUILLMARK_DB_PASSWORD"));
     if (!password.isEmpty()) env.insert(QStringLiteral("QUILLMARK_DB_PASSWORD"), password);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QUILLMARK_BATCH), args);
-    ToolRun r;
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) return r;
-    r.status = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
-    return r;
+    return test::RunProgram(QStringLiteral(QUILLMARK_BATCH), args, 120000, env);
 }
 
 QString outputFolder() {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    QDir dir(QStringLiteral(QUILL_TEST_OUTPUT "/cli-query/") + QString::fromUtf8(info->name()));
-    dir.removeRecursively();
-    dir.mkpath(QStringLiteral("."));
-    return dir.absolutePath();
+    return test::TestOutputFolder(QStringLiteral("cli-query"));
 }
 
 // A label with one Code 128 barcode bound to the column "Code", its rows from `sql`.
